@@ -1,0 +1,168 @@
+// Unit1.cpp: the main window's layout and handlers: the click run and the hotkey poll.
+#include "Unit1.h"
+
+#include <array>
+
+#include "Icons.h"
+#include "Platform.h"
+#include "SyntheticInput.h"
+#include "SysUtils.h"
+
+TForm1* Form1 = nullptr;
+
+int32_t TargetX = 0;
+int32_t TargetY = 0;
+int32_t ClicksLeft = 0;
+TPoint CursorPoint;
+
+std::unique_ptr<KeymapConnection> HotkeyDisplay;
+uint8_t KeycodeF11 = 0;
+uint8_t KeycodeF2 = 0;
+
+const char* const CreditText = TAPWRIGHT_CREDIT_TEXT;
+const char* const ProductPageUrl = TAPWRIGHT_PRODUCT_URL;
+
+namespace {
+
+constexpr uint32_t kKeysymF11 = 0xFFC8;
+constexpr uint32_t kKeysymF2 = 0xFFBF;
+
+TLabel* newLabel(TForm* owner, int left, int top, int width, int height, const char* caption) {
+    auto* label = owner->Add<TLabel>(owner);
+    label->SetBounds(left, top, width, height);
+    label->SetCaption(caption);
+    return label;
+}
+
+std::vector<std::pair<const unsigned char*, std::size_t>> iconImages() {
+    std::vector<std::pair<const unsigned char*, std::size_t>> images;
+    for (const EmbeddedPng& png : kIconPngs)
+        images.emplace_back(png.data, png.size);
+    return images;
+}
+
+} // namespace
+
+TForm1::TForm1() {
+    SetCaption("Tapwright");
+    SetBounds(397, 306, 337, 208);
+    SetIcon(iconImages());
+
+    Label2 = newLabel(this, 25, 35, 13, 17, "X:");
+    Label3 = newLabel(this, 192, 32, 12, 17, "Y:");
+    Edit_X = Add<TEdit>(this);
+    Edit_X->SetBounds(47, 30, 80, 27);
+    Edit_X->SetTabOrder(0);
+    Edit_Y = Add<TEdit>(this);
+    Edit_Y->SetBounds(216, 28, 80, 27);
+    Edit_Y->SetTabOrder(1);
+    Label4 = newLabel(this, 24, 8, 156, 17, "Press F11 to get X, Y");
+    Label4->SetFont(TFont{.Name = "Sans", .Height = -13, .Style = fsBold});
+    SpinEdit1 = Add<TSpinEdit>(this);
+    SpinEdit1->SetBounds(152, 58, 96, 27);
+    SpinEdit1->SetMaxValue(100000);
+    SpinEdit1->SetValue(50);
+    SpinEdit1->SetTabOrder(2);
+    Label1 = newLabel(this, 25, 64, 125, 17, "delay before click: ");
+    Label5 = newLabel(this, 25, 93, 93, 17, "repeat count: ");
+    SpinEdit2 = Add<TSpinEdit>(this);
+    SpinEdit2->SetBounds(152, 88, 96, 27);
+    SpinEdit2->SetMaxValue(1000000000);
+    SpinEdit2->SetValue(100);
+    SpinEdit2->SetTabOrder(3);
+    Label6 = newLabel(this, 264, 64, 54, 17, "milli sec");
+    Button1 = Add<TButton>(this);
+    Button1->SetBounds(224, 160, 104, 40);
+    Button1->SetCaption("Start (F2)");
+    Button1->SetTabOrder(4);
+    Label7 = newLabel(this, 25, 132, 79, 17, "countdown:");
+    Label8 = newLabel(this, 112, 132, 1, 1, "");
+    Label10 = newLabel(this, 24, 176, 165, 17, CreditText);
+    Label10->SetCursor(crHandPoint);
+    Label10->SetFont(TFont{.Name = "Tahoma",
+                           .Height = -13,
+                           .Style = fsUnderline,
+                           .Color = clBlue,
+                           .CharSet = RUSSIAN_CHARSET,
+                           .Pitch = fpVariable,
+                           .Quality = fqDraft});
+    Timer1 = Add<TTimer>();
+    Timer2 = Add<TTimer>();
+
+    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
+    Button1->OnClick = [this](TObject* Sender) { Button1Click(Sender); };
+    Label10->OnClick = [this](TObject* Sender) { Label10Click(Sender); };
+    Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
+    Timer2->OnTimer = [this](TObject* Sender) { Timer2Timer(Sender); };
+
+    Timer1->SetInterval(100);
+    Timer1->SetEnabled(true);
+    Timer2->SetInterval(10);
+    Timer2->SetEnabled(false);
+}
+
+void TForm1::Button1Click(TObject*) {
+    if (Timer2->Enabled()) {
+        Timer2->SetEnabled(false);
+        Label8->SetCaption("");
+        Button1->SetCaption("Start (F2)");
+        return;
+    }
+    if (Edit_X->Text().empty() || Edit_Y->Text().empty())
+        return;
+    ClicksLeft = SpinEdit2->Value();
+    TargetX = StrToInt(Edit_X->Text());
+    TargetY = StrToInt(Edit_Y->Text());
+    // Interval first, while disabled, so the first tick comes one full delay after the start.
+    Timer2->SetInterval(static_cast<unsigned>(SpinEdit1->Value()));
+    Timer2->SetEnabled(true);
+    Button1->SetCaption("Stop (F2)");
+}
+
+void TForm1::Timer2Timer(TObject*) {
+    if (ClicksLeft <= 0) {
+        Timer2->SetEnabled(false);
+        Label8->SetCaption("");
+        Button1->SetCaption("Start (F2)");
+        return;
+    }
+    CursorPoint = GetCursorPos();
+    // Copied before any event processing: a hotkey poll inside this click rewrites CursorPoint,
+    // and a stop and new start inside it rewrite the run variables.
+    const TPoint saved = CursorPoint;
+    Label8->SetCaption(IntToStr(ClicksLeft));
+    --ClicksLeft;
+    GlobalMouseInput->MovePointer({}, TargetX, TargetY);
+    GlobalMouseInput->PressButton(mbLeft, {});
+    GlobalMouseInput->ReleaseButton(mbLeft, {});
+    GlobalMouseInput->MovePointer({}, saved.X, saved.Y);
+}
+
+void TForm1::FormCreate(TObject*) {
+    // Without a connection both hotkeys stay inert; the rest of the tool works as usual.
+    HotkeyDisplay = KeymapConnection::Open();
+    if (!HotkeyDisplay)
+        return;
+    KeycodeF11 = HotkeyDisplay->KeysymToKeycode(kKeysymF11);
+    KeycodeF2 = HotkeyDisplay->KeysymToKeycode(kKeysymF2);
+}
+
+void TForm1::FormDestroy(TObject*) { HotkeyDisplay.reset(); }
+
+void TForm1::Label10Click(TObject*) { OpenInBrowser(ProductPageUrl); }
+
+void TForm1::Timer1Timer(TObject*) {
+    std::array<uint8_t, 32> keys{};
+    if (HotkeyDisplay)
+        HotkeyDisplay->QueryKeymap(keys);
+    CursorPoint = GetCursorPos();
+    // Keycode 0 reads bit 0 of byte 0, which the server never sets: keycodes start at 8.
+    const auto down = [&keys](uint8_t keycode) { return (keys[keycode >> 3] >> (keycode & 7)) & 1; };
+    if (down(KeycodeF11)) {
+        Edit_X->SetText(IntToStr(CursorPoint.X));
+        Edit_Y->SetText(IntToStr(CursorPoint.Y));
+    }
+    if (down(KeycodeF2))
+        Button1Click(this);
+}

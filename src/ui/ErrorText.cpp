@@ -1,0 +1,17 @@
+// ErrorText.cpp: the text and title of the error dialog.
+#include "ErrorText.h"
+
+std::string ErrorDialogText(const std::string& Message) {
+    std::string m = Message;
+    if (!m.empty() && m.back() != '.')
+        m += '.';
+    return m + "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
+}
+
+std::string ErrorDialogTitle(const std::string& ExecutablePath) {
+    std::string name = ExecutablePath.substr(ExecutablePath.find_last_of('/') + 1);
+    // Only the last extension goes, as a file name like "tapwright.bin" would lose ".bin".
+    if (auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name.empty() ? "Error" : name;
+}

@@ -1,0 +1,11 @@
+// ErrorText.h: the text and title of the error dialog.
+#pragma once
+
+#include <string>
+
+// Message, an empty line, and the two lines that explain OK and Cancel; a full stop is appended
+// to a message that does not end in one.
+std::string ErrorDialogText(const std::string& Message);
+
+// File name of an executable path without directory and extension; "Error" when that is empty.
+std::string ErrorDialogTitle(const std::string& ExecutablePath);

@@ -1,0 +1,76 @@
+// Platform.cpp: pointer position, tick count and starting a browser.
+#include "Platform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <spawn.h>
+#include <stdexcept>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtk/gtk.h>
+
+#include "Guard.h"
+
+extern char** environ;
+
+TPoint GetCursorPos() {
+    gint x = 0, y = 0;
+    gdk_display_get_pointer(gdk_display_get_default(), nullptr, &x, &y, nullptr);
+    return {x, y};
+}
+
+uint32_t GetTickCount() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+namespace {
+
+// Tried in this order after "xdg-open": the Debian alternatives first, then common browsers.
+constexpr const char* kBrowsers[] = {"xdg-open",         "sensible-browser", "x-www-browser",
+                                     "firefox",          "firefox-esr",      "chromium",
+                                     "google-chrome",    "epiphany-browser", "konqueror"};
+
+std::string findOnPath(std::string_view program) {
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "";
+    while (true) {
+        const auto colon = dirs.find(':');
+        std::string dir(dirs.substr(0, colon));
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + std::string(program);
+        struct stat st{};
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (colon == std::string_view::npos)
+            return {};
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+void reap(GPid pid, gint, gpointer) noexcept { g_spawn_close_pid(pid); }
+
+} // namespace
+
+bool OpenInBrowser(const std::string& Address) {
+    for (const char* program : kBrowsers) {
+        std::string path = findOnPath(program);
+        if (path.empty())
+            continue;
+        // An argument vector, never a shell: the address cannot become a command.
+        char* argv[] = {path.data(), const_cast<char*>(Address.c_str()), nullptr};
+        pid_t pid = 0;
+        if (int err = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ))
+            throw std::runtime_error("Cannot start " + path + ": " + std::strerror(err));
+        // Reaped by the main loop when it ends, so no zombie is left behind.
+        g_child_watch_add(pid, &reap, nullptr);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,19 @@
+// Platform.h: process services of the window layer: pointer position, tick count, web addresses.
+#pragma once
+
+#include "Types.h"
+
+#include <cstdint>
+#include <string>
+
+// Pointer position in screen coordinates of the X screen that holds the pointer.
+// Needs an initialised TApplication.
+TPoint GetCursorPos();
+
+// Milliseconds from a monotonic clock, cut to 32 bits: compare readings by unsigned difference.
+uint32_t GetTickCount();
+
+// Starts the first browser program found on PATH ("xdg-open" first) with Address as its only
+// argument and does not wait for it. False when none was found; throws when one was found but
+// could not be started.
+bool OpenInBrowser(const std::string& Address);

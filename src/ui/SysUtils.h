@@ -1,0 +1,29 @@
+// SysUtils.h: conversions between signed 32-bit integers and text, and the error kinds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class EOutOfResources : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Decimal text: "-" before a negative value, no leading zeros, blanks or grouping.
+std::string IntToStr(int32_t Value);
+
+// The integer of Text, or nothing when Text is refused (see StrToInt).
+std::optional<int32_t> TryStrToInt(std::string_view Text);
+
+// Leading blanks or tabs, an optional sign, an optional base prefix ("$", "x", "X", "0x", "0X"
+// hexadecimal, "%" binary, "&" octal) and one or more digits of the base, nothing after them;
+// at most 255 bytes. Throws EConvertError "\"Text\" is an invalid integer" otherwise.
+int32_t StrToInt(const std::string& Text);

@@ -1,0 +1,152 @@
+// TApplication.cpp: start, event loop, end of process and the error report.
+#include "TApplication.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <gtk/gtk.h>
+
+#include "ErrorText.h"
+#include "Guard.h"
+#include "PixbufOwner.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+std::string messageOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+void logStackTrace() noexcept {
+    void* frames[64];
+    const int n = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char**& argv) {
+    // Ends the process with GTK's own message when no display can be opened.
+    gtk_init(&argc, &argv);
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    EndProcess();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize() { initialized_ = true; }
+
+void TApplication::SetIcon(const std::vector<std::pair<const unsigned char*, std::size_t>>& Pngs) {
+    GList* list = nullptr;
+    std::vector<PixbufOwner> pixbufs;
+    for (const auto& [data, size] : Pngs) {
+        pixbufs.push_back(PixbufOwner::fromPng(data, size));
+        if (pixbufs.back())
+            list = g_list_append(list, pixbufs.back().get());
+    }
+    gtk_window_set_default_icon_list(list);
+    g_list_free(list);
+}
+
+void TApplication::adoptForm(std::unique_ptr<TForm> form) {
+    TForm* raw = form.get();
+    forms_.push_back(std::move(form));
+    if (raw->OnCreate)
+        runGuarded([&] { raw->OnCreate(raw); });
+    if (!mainForm_)
+        mainForm_ = raw;
+}
+
+void TApplication::Run() {
+    if (mainForm_)
+        mainForm_->Show();
+    while (!terminated_)
+        g_main_context_iteration(nullptr, TRUE);
+}
+
+void TApplication::ProcessMessages() {
+    while (g_main_context_pending(nullptr))
+        g_main_context_iteration(nullptr, FALSE);
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    g_main_context_wakeup(nullptr);
+}
+
+void TApplication::HandleException(std::exception_ptr Error) noexcept {
+    if (suppressed_)
+        return;
+    const std::string message = messageOf(Error);
+    if (reporting_) {
+        std::fprintf(stderr, "tapwright: error while reporting an error: %s\n", message.c_str());
+        logStackTrace();
+        Halt();
+    }
+    reporting_ = true;
+    std::fprintf(stderr, "tapwright: %s\n", message.c_str());
+    logStackTrace();
+    showError(message);
+    reporting_ = false;
+}
+
+void TApplication::showError(const std::string& message) {
+    const std::string text = ErrorDialogText(message);
+    if (terminated_ || !initialized_) {
+        std::fputs(text.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        return;
+    }
+    GtkWindow* parent = mainForm_ && mainForm_->Visible() ? GTK_WINDOW(mainForm_->Handle()) : nullptr;
+    // "%s": the message may hold user text and must never act as a format or as markup.
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_OK_CANCEL, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), Title().c_str());
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    if (response != GTK_RESPONSE_OK) {
+        // Cancel, Escape or the close button.
+        suppressed_ = true;
+        Halt();
+    }
+}
+
+void TApplication::EndProcess() noexcept {
+    if (ended_)
+        return;
+    ended_ = true;
+    terminated_ = true;
+    if (OnEndProcess)
+        runGuarded([&] { OnEndProcess(); });
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+        (*it)->Destroy();
+    forms_.clear();
+    mainForm_ = nullptr;
+}
+
+void TApplication::Halt() noexcept {
+    EndProcess();
+    std::fflush(nullptr);
+    std::exit(0);
+}
+
+std::string TApplication::Title() const {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return ErrorDialogTitle(n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string());
+}

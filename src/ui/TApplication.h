@@ -1,0 +1,68 @@
+// TApplication.h: the process's GUI application: event loop, main window, error report.
+#pragma once
+
+#include "TForm.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TApplication : public TObject {
+public:
+    // Initialises GTK with the process arguments; GTK ends the process when no display can be
+    // opened.
+    TApplication(int& argc, char**& argv);
+    ~TApplication() override;
+
+    // From here on an escaping error is reported by dialog.
+    void Initialize();
+    bool Initialized() const { return initialized_; }
+    // The application icon, as PNG data of several sizes.
+    void SetIcon(const std::vector<std::pair<const unsigned char*, std::size_t>>& Pngs);
+
+    // Creates a form, sets Reference, runs its OnCreate; the first form becomes the main window.
+    template <class T> void CreateForm(T*& Reference) {
+        auto form = std::make_unique<T>();
+        Reference = form.get();
+        adoptForm(std::move(form));
+    }
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main window and runs the event loop until Terminate.
+    void Run();
+    // Dispatches what is pending now and returns without waiting.
+    void ProcessMessages();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // Reports an error that escaped a handler. Never throws; may end the process.
+    void HandleException(std::exception_ptr Error) noexcept;
+    bool Reporting() const { return reporting_; }
+
+    // The steps that end the process, the same whether the loop ended or a report ends it:
+    // OnEndProcess, then the forms are destroyed (their OnDestroy runs). Once only.
+    void EndProcess() noexcept;
+    // EndProcess, then exit with status 0.
+    [[noreturn]] void Halt() noexcept;
+    std::function<void()> OnEndProcess;
+
+    // The executable's file name without directory and extension.
+    std::string Title() const;
+
+private:
+    void adoptForm(std::unique_ptr<TForm> form);
+    void showError(const std::string& message);
+
+    bool initialized_ = false;
+    bool terminated_ = false;
+    bool reporting_ = false;
+    bool suppressed_ = false;
+    bool ended_ = false;
+    TForm* mainForm_ = nullptr;
+    std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+// The process's one application object, or null.
+extern TApplication* Application;

@@ -1,0 +1,25 @@
+// TButton.cpp: a GtkButton.
+#include "TButton.h"
+
+#include <gtk/gtk.h>
+
+#include "Guard.h"
+
+TButton::TButton(TForm* Owner) : TControl(Owner, gtk_button_new_with_label("")) {
+    g_signal_connect(Handle(), "clicked", G_CALLBACK(onClicked), this);
+}
+
+void TButton::SetCaption(const std::string& Caption) {
+    if (Caption == caption_)
+        return;
+    caption_ = Caption;
+    gtk_button_set_label(GTK_BUTTON(Handle()), caption_.c_str());
+}
+
+void TButton::Click() { gtk_button_clicked(GTK_BUTTON(Handle())); }
+
+void TButton::onClicked(GtkWidget*, void* self) noexcept {
+    auto* button = static_cast<TButton*>(self);
+    if (button->OnClick)
+        runGuarded([&] { button->OnClick(button); });
+}

@@ -1,0 +1,50 @@
+// TControl.cpp: placing a control in its form's client area.
+#include "TControl.h"
+
+#include <gtk/gtk.h>
+
+#include "TForm.h"
+
+TControl::TControl(TForm* Owner, GtkWidget* Widget) : owner_(Owner), widget_(Widget) {
+    if (owner_ && widget_) {
+        gtk_fixed_put(GTK_FIXED(owner_->ClientArea()), widget_, 0, 0);
+        gtk_widget_show(widget_);
+        owner_->controls_.push_back(this);
+    }
+}
+
+TControl::~TControl() {
+    // The widget belongs to the form's container and may outlive us until the window goes, so
+    // no late signal may reach this object.
+    if (widget_)
+        g_signal_handlers_disconnect_by_data(widget_, this);
+    if (owner_)
+        std::erase(owner_->controls_, this);
+}
+
+void TControl::SetBounds(int Left, int Top, int Width, int Height) {
+    left_ = Left;
+    top_ = Top;
+    width_ = Width;
+    height_ = Height;
+    if (!widget_)
+        return;
+    gtk_fixed_move(GTK_FIXED(owner_->ClientArea()), widget_, Left, Top);
+    if (!AutoSize())
+        gtk_widget_set_size_request(widget_, Width, Height);
+}
+
+void TControl::SetTabOrder(int TabOrder) {
+    tabOrder_ = TabOrder;
+    if (owner_)
+        owner_->updateFocusChain();
+}
+
+TPoint TControl::ClientToScreen(TPoint P) const {
+    if (!widget_ || !owner_)
+        return P;
+    gint x = 0, y = 0;
+    gtk_widget_translate_coordinates(widget_, owner_->Handle(), 0, 0, &x, &y);
+    const TPoint origin = owner_->ClientToScreen({x, y});
+    return {origin.X + P.X, origin.Y + P.Y};
+}

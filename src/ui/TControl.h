@@ -1,0 +1,42 @@
+// TControl.h: a control placed at a fixed position in its form's client area.
+#pragma once
+
+#include "Types.h"
+
+struct _GtkWidget;
+class TForm;
+
+class TControl : public TObject {
+public:
+    ~TControl() override;
+
+    void SetBounds(int Left, int Top, int Width, int Height);
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // -1 (the default) keeps the control out of the Tab cycle.
+    void SetTabOrder(int TabOrder);
+    int TabOrder() const { return tabOrder_; }
+
+    // Client point of this control to screen coordinates.
+    TPoint ClientToScreen(TPoint P) const;
+
+    // The GTK widget; for the window layer and tests only.
+    _GtkWidget* Handle() const { return widget_; }
+
+protected:
+    // The control is put into Owner's client area; Widget may be null for a control with no
+    // widget of its own (test stand-ins).
+    TControl(TForm* Owner, _GtkWidget* Widget);
+    // Whether the layout size is a fixed size request; auto-sized labels keep their natural size.
+    virtual bool AutoSize() const { return false; }
+
+    TForm* owner_ = nullptr;
+
+private:
+    _GtkWidget* widget_ = nullptr;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    int tabOrder_ = -1;
+};

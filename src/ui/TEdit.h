@@ -1,0 +1,15 @@
+// TEdit.h: a one-line text field.
+#pragma once
+
+#include "TControl.h"
+
+#include <string>
+
+class TEdit : public TControl {
+public:
+    explicit TEdit(TForm* Owner);
+
+    std::string Text() const;
+    // Leaves the widget untouched when Text equals the current text.
+    void SetText(const std::string& Text);
+};

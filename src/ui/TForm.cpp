@@ -1,0 +1,109 @@
+// TForm.cpp: the top-level window and its fixed-position client area.
+#include "TForm.h"
+
+#include <algorithm>
+
+#include <gtk/gtk.h>
+
+#include "Guard.h"
+#include "PixbufOwner.h"
+#include "TApplication.h"
+
+TForm::TForm() {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    fixed_ = gtk_fixed_new();
+    // Without this the window could not be made smaller than its controls; a form has no
+    // size limits, smaller windows just clip.
+    gtk_widget_set_size_request(fixed_, 1, 1);
+    gtk_container_add(GTK_CONTAINER(window_), fixed_);
+    gtk_widget_show(fixed_);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
+}
+
+TForm::~TForm() {
+    Destroy();
+    components_.clear();
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+}
+
+void TForm::SetCaption(const std::string& Caption) {
+    caption_ = Caption;
+    gtk_window_set_title(GTK_WINDOW(window_), Caption.c_str());
+}
+
+void TForm::SetBounds(int Left, int Top, int ClientWidth, int ClientHeight) {
+    left_ = Left;
+    top_ = Top;
+    clientWidth_ = ClientWidth;
+    clientHeight_ = ClientHeight;
+    gtk_window_move(GTK_WINDOW(window_), Left, Top);
+    gtk_window_set_default_size(GTK_WINDOW(window_), ClientWidth, ClientHeight);
+}
+
+void TForm::SetIcon(const std::vector<std::pair<const unsigned char*, std::size_t>>& Pngs) {
+    GList* list = nullptr;
+    std::vector<PixbufOwner> pixbufs;
+    for (const auto& [data, size] : Pngs) {
+        pixbufs.push_back(PixbufOwner::fromPng(data, size));
+        if (pixbufs.back())
+            list = g_list_append(list, pixbufs.back().get());
+    }
+    gtk_window_set_icon_list(GTK_WINDOW(window_), list);
+    g_list_free(list);
+}
+
+void TForm::Show() {
+    // Place before mapping, so the window appears where it was asked to.
+    gtk_window_move(GTK_WINDOW(window_), left_, top_);
+    gtk_widget_show(window_);
+}
+
+void TForm::Hide() { gtk_widget_hide(window_); }
+
+bool TForm::Visible() const { return gtk_widget_get_visible(window_); }
+
+void TForm::Close() {
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else
+        Hide();
+}
+
+void TForm::Destroy() {
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    Hide();
+    if (OnDestroy)
+        runGuarded([&] { OnDestroy(this); });
+    // Timers go with the components, so no tick can follow OnDestroy.
+    components_.clear();
+}
+
+TPoint TForm::ClientToScreen(TPoint P) const {
+    gint x = 0, y = 0;
+    if (GdkWindow* w = gtk_widget_get_window(window_))
+        gdk_window_get_origin(w, &x, &y);
+    return {x + P.X, y + P.Y};
+}
+
+void TForm::updateFocusChain() {
+    std::vector<TControl*> order;
+    for (TControl* c : controls_)
+        if (c->TabOrder() >= 0 && c->Handle())
+            order.push_back(c);
+    std::stable_sort(order.begin(), order.end(),
+                     [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    GList* chain = nullptr;
+    for (TControl* c : order)
+        chain = g_list_append(chain, c->Handle());
+    gtk_container_set_focus_chain(GTK_CONTAINER(fixed_), chain);
+    g_list_free(chain);
+}
+
+int TForm::onDelete(GtkWidget*, void*, void* self) noexcept {
+    runGuarded([&] { static_cast<TForm*>(self)->Close(); });
+    // The window stays; it is destroyed with the application.
+    return TRUE;
+}

@@ -1,0 +1,66 @@
+// TForm.h: a top-level window whose client area holds controls at fixed positions.
+#pragma once
+
+#include "TControl.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct _GtkWidget;
+
+class TForm : public TObject {
+public:
+    TForm();
+    ~TForm() override;
+
+    void SetCaption(const std::string& Caption);
+    const std::string& Caption() const { return caption_; }
+    // Screen position of the window's top-left corner and the client area's size.
+    void SetBounds(int Left, int Top, int ClientWidth, int ClientHeight);
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int ClientWidth() const { return clientWidth_; }
+    int ClientHeight() const { return clientHeight_; }
+    // Icons of several sizes, as PNG data.
+    void SetIcon(const std::vector<std::pair<const unsigned char*, std::size_t>>& Pngs);
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+
+    // Creates a component owned by this form; it lives until the form is destroyed.
+    template <class T, class... Args> T* Add(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = owned.get();
+        components_.push_back(std::move(owned));
+        return raw;
+    }
+
+    void Show();
+    void Hide();
+    bool Visible() const;
+    // Closes as the window manager's close command would.
+    void Close();
+
+    // Hides the window, runs OnDestroy and destroys the components; once only.
+    void Destroy();
+
+    TPoint ClientToScreen(TPoint P) const;
+
+    _GtkWidget* Handle() const { return window_; }
+    _GtkWidget* ClientArea() const { return fixed_; }
+
+private:
+    friend class TControl;
+    void updateFocusChain();
+    static int onDelete(_GtkWidget*, void*, void* self) noexcept;
+
+    _GtkWidget* window_ = nullptr;
+    _GtkWidget* fixed_ = nullptr;
+    std::string caption_;
+    int left_ = 0, top_ = 0, clientWidth_ = 0, clientHeight_ = 0;
+    bool destroyed_ = false;
+    std::vector<std::unique_ptr<TObject>> components_;
+    std::vector<TControl*> controls_;
+};

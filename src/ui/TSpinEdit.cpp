@@ -1,0 +1,35 @@
+// TSpinEdit.cpp: a GtkSpinButton of whole numbers.
+#include "TSpinEdit.h"
+
+#include <gtk/gtk.h>
+
+namespace {
+GtkWidget* newSpin() {
+    GtkObject* adjustment = gtk_adjustment_new(0, 0, 100, 1, 10, 0);
+    GtkWidget* spin = gtk_spin_button_new(GTK_ADJUSTMENT(adjustment), 1, 0);
+    gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(spin), TRUE);
+    // Typed values beyond the range are clamped rather than dropped.
+    gtk_spin_button_set_update_policy(GTK_SPIN_BUTTON(spin), GTK_UPDATE_ALWAYS);
+    return spin;
+}
+} // namespace
+
+TSpinEdit::TSpinEdit(TForm* Owner) : TControl(Owner, newSpin()) {}
+
+void TSpinEdit::SetMinValue(int MinValue) {
+    min_ = MinValue;
+    gtk_spin_button_set_range(GTK_SPIN_BUTTON(Handle()), min_, max_);
+}
+
+void TSpinEdit::SetMaxValue(int MaxValue) {
+    max_ = MaxValue;
+    gtk_spin_button_set_range(GTK_SPIN_BUTTON(Handle()), min_, max_);
+}
+
+int TSpinEdit::Value() const {
+    // Take over what the user typed, even before Enter or a change of focus.
+    gtk_spin_button_update(GTK_SPIN_BUTTON(Handle()));
+    return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(Handle()));
+}
+
+void TSpinEdit::SetValue(int Value) { gtk_spin_button_set_value(GTK_SPIN_BUTTON(Handle()), Value); }

@@ -1,0 +1,39 @@
+// TTimer.h: a periodic timer of the GLib main loop.
+#pragma once
+
+#include "Types.h"
+
+#include <memory>
+
+struct _GSource;
+
+class TTimer : public TObject {
+public:
+    TTimer();
+    ~TTimer() override;
+
+    // A new value removes the running timer and, when Enabled with Interval >= 1, sets up a new
+    // one counting from now; an unchanged value does nothing. With Interval 0 no timer runs
+    // although Enabled stays true.
+    void SetEnabled(bool Enabled);
+    bool Enabled() const { return enabled_; }
+    void SetInterval(unsigned Interval);
+    unsigned Interval() const { return interval_; }
+
+    TNotifyEvent OnTimer;
+
+    // Whether a platform timer is armed; for tests.
+    bool Armed() const { return source_ != nullptr; }
+
+private:
+    struct Source;
+    static int dispatch(_GSource* source, int (*)(void*), void*) noexcept;
+    void rearm();
+    void disarm() noexcept;
+    void tick();
+
+    bool enabled_ = false;
+    unsigned interval_ = 1000;
+    _GSource* source_ = nullptr;
+    std::unique_ptr<class TimerSchedule> schedule_;
+};

@@ -2,12 +2,14 @@
 #include "TForm.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <gtk/gtk.h>
 
 #include "Guard.h"
 #include "PixbufOwner.h"
 #include "TApplication.h"
+#include "TLabel.h"
 
 TForm::TForm() {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -18,6 +20,13 @@ TForm::TForm() {
     gtk_container_add(GTK_CONTAINER(window_), fixed_);
     gtk_widget_show(fixed_);
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
+    // Labels have no window: their clicks and cursor come from the events of the form's own.
+    gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                       GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
+    g_signal_connect(window_, "button-press-event", G_CALLBACK(onButton), this);
+    g_signal_connect(window_, "button-release-event", G_CALLBACK(onButton), this);
+    g_signal_connect(window_, "motion-notify-event", G_CALLBACK(onMotion), this);
+    g_signal_connect(window_, "leave-notify-event", G_CALLBACK(onMotion), this);
 }
 
 TForm::~TForm() {
@@ -78,6 +87,7 @@ void TForm::Destroy() {
     if (OnDestroy)
         runGuarded([&] { OnDestroy(this); });
     // Timers go with the components, so no tick can follow OnDestroy.
+    pressedLabel_ = nullptr;
     components_.clear();
 }
 
@@ -106,4 +116,55 @@ int TForm::onDelete(GtkWidget*, void*, void* self) noexcept {
     runGuarded([&] { static_cast<TForm*>(self)->Close(); });
     // The window stays; it is destroyed with the application.
     return TRUE;
+}
+
+TLabel* TForm::labelAt(int x, int y) const {
+    for (TControl* c : controls_)
+        if (auto* label = dynamic_cast<TLabel*>(c); label && label->Contains(x, y))
+            return label;
+    return nullptr;
+}
+
+int TForm::onButton(GtkWidget* widget, void* event, void* self) noexcept {
+    auto* e = static_cast<GdkEventButton*>(event);
+    auto* form = static_cast<TForm*>(self);
+    // Only events on the form's own window: controls with windows handle theirs.
+    if (e->window != gtk_widget_get_window(widget) || e->button != 1)
+        return FALSE;
+    TLabel* label = form->labelAt(static_cast<int>(e->x), static_cast<int>(e->y));
+    if (e->type == GDK_BUTTON_PRESS) {
+        form->pressedLabel_ = label;
+        return FALSE;
+    }
+    if (e->type != GDK_BUTTON_RELEASE)
+        return FALSE;
+    // The press grabbed the pointer, so a release outside the label arrives here too.
+    TLabel* pressed = std::exchange(form->pressedLabel_, nullptr);
+    if (pressed && pressed == label && pressed->OnClick)
+        runGuarded([&] { pressed->OnClick(pressed); });
+    return FALSE;
+}
+
+int TForm::onMotion(GtkWidget* widget, void* event, void* self) noexcept {
+    auto* form = static_cast<TForm*>(self);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    bool hand = false;
+    if (static_cast<GdkEventAny*>(event)->type == GDK_MOTION_NOTIFY) {
+        auto* e = static_cast<GdkEventMotion*>(event);
+        if (e->window != window)
+            return FALSE;
+        TLabel* label = form->labelAt(static_cast<int>(e->x), static_cast<int>(e->y));
+        hand = label && label->Cursor() == crHandPoint;
+    }
+    if (hand == form->handCursor_)
+        return FALSE;
+    form->handCursor_ = hand;
+    if (hand) {
+        GdkCursor* cursor = gdk_cursor_new_for_display(gtk_widget_get_display(widget), GDK_HAND2);
+        gdk_window_set_cursor(window, cursor);
+        gdk_cursor_unref(cursor);
+    } else {
+        gdk_window_set_cursor(window, nullptr);
+    }
+    return FALSE;
 }

@@ -55,12 +55,17 @@ private:
     friend class TControl;
     void updateFocusChain();
     static int onDelete(_GtkWidget*, void*, void* self) noexcept;
+    static int onButton(_GtkWidget*, void* event, void* self) noexcept;
+    static int onMotion(_GtkWidget*, void* event, void* self) noexcept;
+    class TLabel* labelAt(int x, int y) const;
 
     _GtkWidget* window_ = nullptr;
     _GtkWidget* fixed_ = nullptr;
     std::string caption_;
     int left_ = 0, top_ = 0, clientWidth_ = 0, clientHeight_ = 0;
     bool destroyed_ = false;
+    class TLabel* pressedLabel_ = nullptr;
+    bool handCursor_ = false;
     std::vector<std::unique_ptr<TObject>> components_;
     std::vector<TControl*> controls_;
 };

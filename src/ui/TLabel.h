@@ -8,6 +8,8 @@
 
 enum TCursor : int8_t { crDefault = 0, crHandPoint = -21 };
 
+// A label has no X window of its own, so it never covers or takes input from the controls it
+// overlaps; its form hands it the clicks and the cursor of its area.
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm* Owner);
@@ -24,17 +26,14 @@ public:
     // Left button pressed on the label and released over it.
     TNotifyEvent OnClick;
 
+    // Whether the client point of the form lies on the label; for the form.
+    bool Contains(int formX, int formY) const;
+
 protected:
     bool AutoSize() const override { return true; }
 
 private:
-    static int onPress(_GtkWidget*, void* event, void* self) noexcept;
-    static int onRelease(_GtkWidget*, void* event, void* self) noexcept;
-    static void onRealize(_GtkWidget*, void* self) noexcept;
-
-    _GtkWidget* label_ = nullptr;
     std::string caption_;
     TFont font_;
     TCursor cursor_ = crDefault;
-    bool pressed_ = false;
 };

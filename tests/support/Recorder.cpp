@@ -1,0 +1,212 @@
+#include "Recorder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace twtest {
+
+const char* toString(Event::Type type) {
+    switch (type) {
+    case Event::ButtonDown:
+        return "ButtonDown";
+    case Event::ButtonUp:
+        return "ButtonUp";
+    case Event::KeyDown:
+        return "KeyDown";
+    case Event::KeyUp:
+        return "KeyUp";
+    case Event::Motion:
+        return "Motion";
+    case Event::FocusIn:
+        return "FocusIn";
+    case Event::FocusOut:
+        return "FocusOut";
+    case Event::Delete:
+        return "Delete";
+    }
+    return "?";
+}
+
+namespace {
+
+bool parseLine(const std::string& line, Event& e) {
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word))
+        return false;
+    e = Event{};
+    e.line = line;
+    if (word == "press" || word == "release") {
+        e.type = word == "press" ? Event::ButtonDown : Event::ButtonUp;
+        return static_cast<bool>(in >> e.button_or_keycode >> e.x >> e.y >> e.xRoot >> e.yRoot >>
+                                 e.state >> e.serverTime >> e.timeUs);
+    }
+    if (word == "keypress" || word == "keyrelease") {
+        e.type = word == "keypress" ? Event::KeyDown : Event::KeyUp;
+        return static_cast<bool>(in >> e.button_or_keycode >> std::hex >> e.keysym >> std::dec >>
+                                 e.state >> e.serverTime >> e.timeUs);
+    }
+    if (word == "motion") {
+        e.type = Event::Motion;
+        return static_cast<bool>(in >> e.x >> e.y >> e.xRoot >> e.yRoot >> e.state >>
+                                 e.serverTime >> e.timeUs);
+    }
+    if (word == "focusin" || word == "focusout") {
+        e.type = word == "focusin" ? Event::FocusIn : Event::FocusOut;
+        return static_cast<bool>(in >> e.focusMode >> e.focusDetail >> e.timeUs);
+    }
+    if (word == "delete") {
+        e.type = Event::Delete;
+        return static_cast<bool>(in >> e.timeUs);
+    }
+    return false;
+}
+
+} // namespace
+
+Recorder::Recorder(const std::string& display, int x, int y, int w, int h,
+                   RecorderOptions options) {
+    char geometry[96];
+    std::snprintf(geometry, sizeof geometry, "%dx%d%+d%+d", w, h, x, y);
+    std::vector<std::string> argv = {options.program, "--display", display,      "--geometry",
+                                     geometry,        "--title",   options.title};
+    if (options.focus)
+        argv.push_back("--focus");
+    if (options.motion)
+        argv.push_back("--motion");
+    argv.push_back(options.overrideRedirect ? "--override-redirect" : "--no-override-redirect");
+    process_ = std::make_unique<ChildProcess>(
+        argv, std::map<std::string, std::string>{{"DISPLAY", display}});
+}
+
+Recorder::~Recorder() = default; // ChildProcess kills and reaps
+
+void Recorder::parseNew() {
+    std::string fresh = process_->stdoutFrom(parsed_);
+    std::size_t pos = 0;
+    while (true) {
+        std::size_t nl = fresh.find('\n', pos);
+        if (nl == std::string::npos)
+            break;
+        std::string line = fresh.substr(pos, nl - pos);
+        pos = nl + 1;
+        if (!ready_ && line.rfind("ready", 0) == 0) {
+            ready_ = true;
+            std::istringstream in(line.substr(5));
+            in >> window_;
+            continue;
+        }
+        Event e;
+        if (parseLine(line, e))
+            events_.push_back(std::move(e));
+        else
+            unparsed_.push_back(line);
+    }
+    parsed_ += pos;
+}
+
+bool Recorder::waitReady(std::chrono::milliseconds deadline) {
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + deadline;
+    while (true) {
+        std::size_t seen;
+        {
+            std::lock_guard lock(mutex_);
+            parseNew();
+            if (ready_)
+                return true;
+            seen = parsed_;
+        }
+        auto now = clock::now();
+        if (now >= end || process_->stdoutClosed())
+            return false;
+        // Wakes as soon as more output comes (or 50 ms, to notice a quiet death).
+        process_->waitForStdoutBeyond(
+            seen, std::min(std::chrono::duration_cast<std::chrono::milliseconds>(end - now), 50ms));
+    }
+}
+
+bool Recorder::ready() {
+    std::lock_guard lock(mutex_);
+    parseNew();
+    return ready_;
+}
+
+unsigned long Recorder::window() {
+    std::lock_guard lock(mutex_);
+    parseNew();
+    return window_;
+}
+
+std::vector<Event> Recorder::events() {
+    std::lock_guard lock(mutex_);
+    parseNew();
+    return events_;
+}
+
+std::vector<Event> Recorder::events(Event::Type type) {
+    std::lock_guard lock(mutex_);
+    parseNew();
+    std::vector<Event> result;
+    for (const auto& e : events_)
+        if (e.type == type)
+            result.push_back(e);
+    return result;
+}
+
+std::size_t Recorder::count(Event::Type type) {
+    std::lock_guard lock(mutex_);
+    parseNew();
+    std::size_t n = 0;
+    for (const auto& e : events_)
+        n += e.type == type;
+    return n;
+}
+
+bool Recorder::waitForCount(Event::Type type, std::size_t n, std::chrono::milliseconds deadline) {
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + deadline;
+    while (true) {
+        if (count(type) >= n)
+            return true;
+        auto now = clock::now();
+        if (now >= end || process_->stdoutClosed())
+            return count(type) >= n;
+        std::size_t seen;
+        {
+            std::lock_guard lock(mutex_);
+            seen = parsed_;
+        }
+        process_->waitForStdoutBeyond(
+            seen, std::min(std::chrono::duration_cast<std::chrono::milliseconds>(end - now), 50ms));
+    }
+}
+
+void Recorder::clear() {
+    std::lock_guard lock(mutex_);
+    parseNew();
+    events_.clear();
+    unparsed_.clear();
+}
+
+std::string Recorder::describe() {
+    std::lock_guard lock(mutex_);
+    parseNew();
+    std::ostringstream out;
+    out << "tw-recorder pid " << process_->pid() << (ready_ ? ", ready" : ", not ready")
+        << ", window " << window_ << ", " << events_.size() << " event(s)";
+    if (process_->exited())
+        out << ", exited with status " << process_->exitStatus();
+    out << ":\n";
+    for (const auto& e : events_)
+        out << "  " << toString(e.type) << ": " << e.line << "\n";
+    for (const auto& l : unparsed_)
+        out << "  (unparsed) " << l << "\n";
+    std::string err = process_->stderrText();
+    if (!err.empty())
+        out << "stderr:\n" << err;
+    return out.str();
+}
+
+} // namespace twtest

@@ -1,0 +1,213 @@
+// tw-recorder: a tiny Xlib client that makes one window and prints the input it receives.
+//
+//   tw-recorder [--display :N] [--geometry WxH+X+Y] [--title NAME] [--focus] [--motion]
+//               [--override-redirect | --no-override-redirect]
+//
+// Prints "ready <window-id>" once the window is mapped (and focused with --focus), then one line
+// per event, flushed at once (mono_us: CLOCK_MONOTONIC microseconds at receipt):
+//   press <button> <x> <y> <xroot> <yroot> <state> <server_time> <mono_us>
+//   release <button> <x> <y> <xroot> <yroot> <state> <server_time> <mono_us>
+//   keypress <keycode> <keysym-hex> <state> <server_time> <mono_us>
+//   keyrelease <keycode> <keysym-hex> <state> <server_time> <mono_us>
+//   motion <x> <y> <xroot> <yroot> <state> <server_time> <mono_us>       (with --motion)
+//   focusin <mode> <detail> <mono_us>
+//   focusout <mode> <detail> <mono_us>
+//   delete <mono_us>                  (a WM_DELETE_WINDOW ClientMessage)
+// The keysym is the one XLookupString gives (it follows Shift and the current mapping).
+// Ends on SIGTERM/SIGINT (exit 0) or when the X connection closes (exit 0).
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+
+void onSignal(int) {
+    stopRequested = 1;
+}
+
+unsigned long long monoUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<unsigned long long>(ts.tv_sec) * 1000000ull +
+           static_cast<unsigned long long>(ts.tv_nsec) / 1000ull;
+}
+
+int onIoError(Display*) {
+    std::fflush(stdout);
+    _exit(0);
+}
+
+int onError(Display* dpy, XErrorEvent* e) {
+    char text[256];
+    XGetErrorText(dpy, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "tw-recorder: X error %s (request %d)\n", text, e->request_code);
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: tw-recorder [--display :N] [--geometry WxH+X+Y] [--title NAME] "
+                         "[--focus] [--motion] [--[no-]override-redirect]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* displayName = nullptr;
+    const char* title = "tw-recorder";
+    int x = 0, y = 0;
+    unsigned w = 200, h = 200;
+    bool focus = false, motion = false, overrideRedirect = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!std::strcmp(a, "--display") && i + 1 < argc)
+            displayName = argv[++i];
+        else if (!std::strcmp(a, "--geometry") && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%ux%u%d%d", &w, &h, &x, &y) != 4 || w == 0 || h == 0)
+                return usage();
+        } else if (!std::strcmp(a, "--title") && i + 1 < argc)
+            title = argv[++i];
+        else if (!std::strcmp(a, "--focus"))
+            focus = true;
+        else if (!std::strcmp(a, "--motion"))
+            motion = true;
+        else if (!std::strcmp(a, "--override-redirect"))
+            overrideRedirect = true;
+        else if (!std::strcmp(a, "--no-override-redirect"))
+            overrideRedirect = false;
+        else
+            return usage();
+    }
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    // SIGTERM is blocked except inside ppoll, so a stop request is never missed.
+    sigset_t block, waitMask;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTERM);
+    sigaddset(&block, SIGINT);
+    sigprocmask(SIG_BLOCK, &block, &waitMask);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGINT);
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = onSignal;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+
+    Display* dpy = XOpenDisplay(displayName);
+    if (!dpy) {
+        std::fprintf(stderr, "tw-recorder: cannot open display %s\n",
+                     displayName ? displayName : "(DISPLAY)");
+        return 1;
+    }
+    XSetIOErrorHandler(onIoError);
+    XSetErrorHandler(onError);
+    int screen = DefaultScreen(dpy);
+    Window root = RootWindow(dpy, screen);
+
+    XSetWindowAttributes attrs;
+    std::memset(&attrs, 0, sizeof attrs);
+    attrs.override_redirect = overrideRedirect ? True : False;
+    attrs.background_pixel = WhitePixel(dpy, screen);
+    attrs.event_mask = ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
+                       StructureNotifyMask | FocusChangeMask | (motion ? PointerMotionMask : 0);
+    Window win =
+        XCreateWindow(dpy, root, x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
+    XStoreName(dpy, win, title);
+    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title),
+                    static_cast<int>(std::strlen(title)));
+    Atom wmDelete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    Atom wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    XSetWMProtocols(dpy, win, &wmDelete, 1);
+    XSizeHints hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = static_cast<int>(w);
+    hints.height = static_cast<int>(h);
+    XSetWMNormalHints(dpy, win, &hints);
+    XMapRaised(dpy, win);
+
+    XEvent ev;
+    do {
+        XWindowEvent(dpy, win, StructureNotifyMask, &ev);
+    } while (ev.type != MapNotify);
+    if (focus)
+        XSetInputFocus(dpy, win, RevertToPointerRoot, CurrentTime);
+    XSync(dpy, False);
+    std::printf("ready %lu\n", win);
+    std::fflush(stdout);
+
+    const int fd = ConnectionNumber(dpy);
+    while (!stopRequested) {
+        while (!stopRequested && XPending(dpy) > 0) {
+            XNextEvent(dpy, &ev);
+            unsigned long long now = monoUs();
+            switch (ev.type) {
+            case ButtonPress:
+            case ButtonRelease: {
+                const XButtonEvent& b = ev.xbutton;
+                std::printf("%s %u %d %d %d %d %u %lu %llu\n",
+                            ev.type == ButtonPress ? "press" : "release", b.button, b.x, b.y,
+                            b.x_root, b.y_root, b.state, b.time, now);
+                break;
+            }
+            case KeyPress:
+            case KeyRelease: {
+                char text[32];
+                KeySym sym = NoSymbol;
+                XLookupString(&ev.xkey, text, sizeof text, &sym, nullptr);
+                std::printf("%s %u 0x%lx %u %lu %llu\n",
+                            ev.type == KeyPress ? "keypress" : "keyrelease", ev.xkey.keycode, sym,
+                            ev.xkey.state, ev.xkey.time, now);
+                break;
+            }
+            case MotionNotify: {
+                const XMotionEvent& m = ev.xmotion;
+                std::printf("motion %d %d %d %d %u %lu %llu\n", m.x, m.y, m.x_root, m.y_root,
+                            m.state, m.time, now);
+                break;
+            }
+            case FocusIn:
+            case FocusOut:
+                std::printf("%s %d %d %llu\n", ev.type == FocusIn ? "focusin" : "focusout",
+                            ev.xfocus.mode, ev.xfocus.detail, now);
+                break;
+            case MappingNotify:
+                XRefreshKeyboardMapping(&ev.xmapping);
+                break;
+            case ClientMessage:
+                if (ev.xclient.message_type == wmProtocols && ev.xclient.format == 32 &&
+                    static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete)
+                    std::printf("delete %llu\n", now);
+                break;
+            default:
+                break;
+            }
+            std::fflush(stdout);
+        }
+        if (stopRequested)
+            break;
+        pollfd p = {fd, POLLIN, 0};
+        int r = ppoll(&p, 1, nullptr, &waitMask);
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN))
+            break;
+    }
+    XCloseDisplay(dpy);
+    return 0;
+}

@@ -1,0 +1,188 @@
+// WindowLayerTest.cpp: timers, the error guard and the error report, in-process under Xvfb.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include <gtk/gtk.h>
+
+#include "GuiSession.h"
+#include "Guard.h"
+#include "Platform.h"
+#include "TApplication.h"
+#include "TButton.h"
+#include "TForm.h"
+#include "TTimer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class WindowLayer : public testing::Test {
+protected:
+    GuiSession& gui = GuiSession::get();
+};
+
+TEST_F(WindowLayer, IntervalZeroArmsNothingAndDisablingStopsTicks) {
+    TTimer idle, clock;
+    int idleTicks = 0, clockTicks = 0;
+    idle.OnTimer = [&](TObject*) { ++idleTicks; };
+    idle.SetInterval(0);
+    idle.SetEnabled(true);
+    EXPECT_TRUE(idle.Enabled());
+    EXPECT_FALSE(idle.Armed());
+
+    // A timer that disables itself on its third tick gets no fourth.
+    clock.OnTimer = [&](TObject*) {
+        if (++clockTicks == 3)
+            clock.SetEnabled(false);
+    };
+    clock.SetInterval(5);
+    clock.SetEnabled(true);
+    ASSERT_TRUE(gui.pumpUntil([&] { return clockTicks == 3; }));
+    EXPECT_FALSE(clock.Armed());
+    // Let the disabled timer's next three deadlines pass while a third timer ticks.
+    TTimer witness;
+    int witnessTicks = 0;
+    witness.OnTimer = [&](TObject*) { ++witnessTicks; };
+    witness.SetInterval(5);
+    witness.SetEnabled(true);
+    ASSERT_TRUE(gui.pumpUntil([&] { return witnessTicks >= 3; }));
+    EXPECT_EQ(clockTicks, 3);
+    EXPECT_EQ(idleTicks, 0);
+}
+
+TEST_F(WindowLayer, UnchangedValueKeepsTheScheduleAndNewValueRestartsIt) {
+    // Two timers armed together; the first would fall behind the second only if it had been
+    // re-armed from a later moment.
+    TTimer a, b;
+    std::vector<char> order;
+    a.OnTimer = [&](TObject*) { order.push_back('a'); a.SetEnabled(false); };
+    b.OnTimer = [&](TObject*) { order.push_back('b'); b.SetEnabled(false); };
+    a.SetInterval(60);
+    b.SetInterval(60);
+    a.SetEnabled(true);
+    b.SetEnabled(true);
+    a.SetEnabled(true);
+    a.SetInterval(60);
+    ASSERT_TRUE(gui.pumpUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<char>{'a', 'b'}));
+
+    order.clear();
+    a.SetEnabled(true);
+    b.SetEnabled(true);
+    a.SetInterval(61);
+    a.SetInterval(60); // a new value each time: a now counts from after b
+    ASSERT_TRUE(gui.pumpUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<char>{'b', 'a'}));
+}
+
+TEST_F(WindowLayer, TickDoesNotStartWhileTheSameTimerTicks) {
+    TTimer t;
+    int depth = 0, maxDepth = 0, ticks = 0;
+    t.OnTimer = [&](TObject*) {
+        maxDepth = std::max(maxDepth, ++depth);
+        ++ticks;
+        // Process events for several periods inside the tick.
+        const uint32_t start = GetTickCount();
+        while (GetTickCount() - start < 10)
+            Application->ProcessMessages();
+        --depth;
+    };
+    t.SetInterval(1);
+    t.SetEnabled(true);
+    ASSERT_TRUE(gui.pumpUntil([&] { return ticks >= 5; }));
+    t.SetEnabled(false);
+    EXPECT_EQ(maxDepth, 1);
+}
+
+TEST_F(WindowLayer, NestedErrorIsReportedAfterTheOuterHandlerFinishes) {
+    TForm form;
+    auto* button = form.Add<TButton>(&form);
+    std::vector<std::string> steps;
+    button->OnClick = [&](TObject*) {
+        steps.push_back("inner");
+        throw std::runtime_error("first");
+    };
+    DialogSeen seen;
+    answerNextDialog(seen, GTK_RESPONSE_OK);
+    runGuarded([&] {
+        steps.push_back("outer begins");
+        button->Click();
+        button->Click();
+        steps.push_back(seen.shown ? "reported too early" : "outer ends");
+    });
+    EXPECT_EQ(steps, (std::vector<std::string>{"outer begins", "inner", "inner", "outer ends"}));
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.text.substr(0, 7), "first.\n");
+}
+
+TEST_F(WindowLayer, OkReturnsWithTimersAsTheyWereAndNoTickDuringTheDialog) {
+    TForm form;
+    auto* button = form.Add<TButton>(&form);
+    auto* timer = form.Add<TTimer>();
+    int ticks = 0;
+    timer->OnTimer = [&](TObject*) { ++ticks; };
+    timer->SetInterval(1);
+    timer->SetEnabled(true);
+    button->OnClick = [&](TObject*) { throw std::runtime_error("<b>&amp; %s"); };
+    DialogSeen seen;
+    int ticksWhileOpen = -1;
+    answerNextDialog(seen, GTK_RESPONSE_OK, [&] {
+        const int before = ticks;
+        // Several of the timer's periods pass with the dialog open.
+        const uint32_t start = GetTickCount();
+        while (GetTickCount() - start < 20)
+            g_main_context_iteration(nullptr, FALSE);
+        ticksWhileOpen = ticks - before;
+    });
+    button->Click();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(ticksWhileOpen, 0);
+    EXPECT_EQ(seen.title, "ui_tests");
+    EXPECT_EQ(seen.text, "<b>&amp; %s.\n\nPress OK to ignore and risk data corruption.\n"
+                         "Press Cancel to kill the program.");
+    EXPECT_TRUE(timer->Enabled());
+    EXPECT_EQ(timer->Interval(), 1u);
+    const int after = ticks;
+    ASSERT_TRUE(gui.pumpUntil([&] { return ticks > after; }));
+}
+
+// Ending answers end the process with status 0 after the forms' OnDestroy ran once.
+void raiseAndAnswer(int response) {
+    GuiSession& gui = GuiSession::get();
+    TForm* form = nullptr;
+    Application->CreateForm(form);
+    form->OnDestroy = [](TObject*) { std::fprintf(stderr, "form destroyed\n"); };
+    auto* button = form->Add<TButton>(form);
+    button->OnClick = [](TObject*) { throw std::runtime_error("fatal"); };
+    form->Show();
+    gui.settle();
+    DialogSeen seen;
+    answerNextDialog(seen, response);
+    button->Click();
+}
+
+TEST_F(WindowLayer, CancelCloseAndEscapeEndTheProcessWithStatusZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The close button and Escape both answer with the delete-event response.
+    EXPECT_EXIT(raiseAndAnswer(GTK_RESPONSE_CANCEL), testing::ExitedWithCode(0), "form destroyed");
+    EXPECT_EXIT(raiseAndAnswer(GTK_RESPONSE_DELETE_EVENT), testing::ExitedWithCode(0),
+                "form destroyed");
+}
+
+TEST_F(WindowLayer, SecondErrorWhileReportingEndsTheProcessWithoutASecondDialog) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto twoErrors = [] {
+        TForm form;
+        auto* button = form.Add<TButton>(&form);
+        button->OnClick = [](TObject*) { throw std::runtime_error("first"); };
+        DialogSeen seen;
+        answerNextDialog(seen, GTK_RESPONSE_OK, [] {
+            runGuarded([] { throw std::runtime_error("second"); });
+            std::fprintf(stderr, "still running\n");
+        });
+        button->Click();
+    };
+    EXPECT_EXIT(twoErrors(), testing::ExitedWithCode(0), "error while reporting an error: second");
+}
+} // namespace

@@ -148,9 +148,13 @@ void TForm1::FormCreate(TObject*) {
     KeycodeF2 = HotkeyDisplay->KeysymToKeycode(kKeysymF2);
 }
 
-void TForm1::FormDestroy(TObject*) { HotkeyDisplay.reset(); }
+void TForm1::FormDestroy(TObject*) {
+    HotkeyDisplay.reset();
+}
 
-void TForm1::Label10Click(TObject*) { OpenInBrowser(ProductPageUrl); }
+void TForm1::Label10Click(TObject*) {
+    OpenInBrowser(ProductPageUrl);
+}
 
 void TForm1::Timer1Timer(TObject*) {
     std::array<uint8_t, 32> keys{};
@@ -158,7 +162,9 @@ void TForm1::Timer1Timer(TObject*) {
         HotkeyDisplay->QueryKeymap(keys);
     CursorPoint = GetCursorPos();
     // Keycode 0 reads bit 0 of byte 0, which the server never sets: keycodes start at 8.
-    const auto down = [&keys](uint8_t keycode) { return (keys[keycode >> 3] >> (keycode & 7)) & 1; };
+    const auto down = [&keys](uint8_t keycode) {
+        return (keys[keycode >> 3] >> (keycode & 7)) & 1;
+    };
     if (down(KeycodeF11)) {
         Edit_X->SetText(IntToStr(CursorPoint.X));
         Edit_Y->SetText(IntToStr(CursorPoint.Y));

@@ -5,7 +5,8 @@ std::string ErrorDialogText(const std::string& Message) {
     std::string m = Message;
     if (!m.empty() && m.back() != '.')
         m += '.';
-    return m + "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
+    return m +
+           "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
 }
 
 std::string ErrorDialogTitle(const std::string& ExecutablePath) {

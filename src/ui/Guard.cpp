@@ -23,7 +23,9 @@ void logDeferred(const std::exception_ptr& error) noexcept {
 
 namespace guard_detail {
 
-void enter() noexcept { ++depth; }
+void enter() noexcept {
+    ++depth;
+}
 
 void fail(std::exception_ptr error) noexcept {
     if (pending)

@@ -10,7 +10,9 @@ std::unique_ptr<KeymapConnection> KeymapConnection::Open() {
     return std::unique_ptr<KeymapConnection>(new KeymapConnection(display));
 }
 
-KeymapConnection::~KeymapConnection() { XCloseDisplay(display_); }
+KeymapConnection::~KeymapConnection() {
+    XCloseDisplay(display_);
+}
 
 uint8_t KeymapConnection::KeysymToKeycode(uint32_t Keysym) const {
     return XKeysymToKeycode(display_, Keysym);

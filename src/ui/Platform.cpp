@@ -33,9 +33,9 @@ uint32_t GetTickCount() {
 namespace {
 
 // Tried in this order after "xdg-open": the Debian alternatives first, then common browsers.
-constexpr const char* kBrowsers[] = {"xdg-open",         "sensible-browser", "x-www-browser",
-                                     "firefox",          "firefox-esr",      "chromium",
-                                     "google-chrome",    "epiphany-browser", "konqueror"};
+constexpr const char* kBrowsers[] = {"xdg-open",      "sensible-browser", "x-www-browser",
+                                     "firefox",       "firefox-esr",      "chromium",
+                                     "google-chrome", "epiphany-browser", "konqueror"};
 
 std::string findOnPath(std::string_view program) {
     const char* path = std::getenv("PATH");
@@ -44,7 +44,7 @@ std::string findOnPath(std::string_view program) {
         const auto colon = dirs.find(':');
         std::string dir(dirs.substr(0, colon));
         std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + std::string(program);
-        struct stat st{};
+        struct stat st {};
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             access(candidate.c_str(), X_OK) == 0)
             return candidate;
@@ -54,7 +54,9 @@ std::string findOnPath(std::string_view program) {
     }
 }
 
-void reap(GPid pid, gint, gpointer) noexcept { g_spawn_close_pid(pid); }
+void reap(GPid pid, gint, gpointer) noexcept {
+    g_spawn_close_pid(pid);
+}
 
 } // namespace
 

@@ -47,7 +47,9 @@ TApplication::~TApplication() {
         Application = nullptr;
 }
 
-void TApplication::Initialize() { initialized_ = true; }
+void TApplication::Initialize() {
+    initialized_ = true;
+}
 
 void TApplication::SetIcon(const std::vector<std::pair<const unsigned char*, std::size_t>>& Pngs) {
     GList* list = nullptr;
@@ -111,7 +113,8 @@ void TApplication::showError(const std::string& message) {
         std::fflush(stdout);
         return;
     }
-    GtkWindow* parent = mainForm_ && mainForm_->Visible() ? GTK_WINDOW(mainForm_->Handle()) : nullptr;
+    GtkWindow* parent =
+        mainForm_ && mainForm_->Visible() ? GTK_WINDOW(mainForm_->Handle()) : nullptr;
     // "%s": the message may hold user text and must never act as a format or as markup.
     GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                                GTK_BUTTONS_OK_CANCEL, "%s", text.c_str());

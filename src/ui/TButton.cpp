@@ -16,7 +16,9 @@ void TButton::SetCaption(const std::string& Caption) {
     gtk_button_set_label(GTK_BUTTON(Handle()), caption_.c_str());
 }
 
-void TButton::Click() { gtk_button_clicked(GTK_BUTTON(Handle())); }
+void TButton::Click() {
+    gtk_button_clicked(GTK_BUTTON(Handle()));
+}
 
 void TButton::onClicked(GtkWidget*, void* self) noexcept {
     auto* button = static_cast<TButton*>(self);

@@ -5,7 +5,9 @@
 
 TEdit::TEdit(TForm* Owner) : TControl(Owner, gtk_entry_new()) {}
 
-std::string TEdit::Text() const { return gtk_entry_get_text(GTK_ENTRY(Handle())); }
+std::string TEdit::Text() const {
+    return gtk_entry_get_text(GTK_ENTRY(Handle()));
+}
 
 void TEdit::SetText(const std::string& Text) {
     // Untouched widget: no redraw, and the user's cursor and selection stay.

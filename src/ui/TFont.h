@@ -15,9 +15,9 @@ constexpr uint8_t DEFAULT_CHARSET = 1;
 constexpr uint8_t RUSSIAN_CHARSET = 204;
 
 struct TFont {
-    std::string Name;   // empty: the toolkit's default family
-    int Height = 0;     // negative: character height in pixels; 0: default size
-    uint8_t Style = 0;  // TFontStyle bits
+    std::string Name;  // empty: the toolkit's default family
+    int Height = 0;    // negative: character height in pixels; 0: default size
+    uint8_t Style = 0; // TFontStyle bits
     uint32_t Color = clDefault;
     // Kept as set; Pango chooses glyphs by itself, so these change nothing on screen.
     uint8_t CharSet = DEFAULT_CHARSET;

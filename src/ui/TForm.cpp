@@ -68,9 +68,13 @@ void TForm::Show() {
     gtk_widget_show(window_);
 }
 
-void TForm::Hide() { gtk_widget_hide(window_); }
+void TForm::Hide() {
+    gtk_widget_hide(window_);
+}
 
-bool TForm::Visible() const { return gtk_widget_get_visible(window_); }
+bool TForm::Visible() const {
+    return gtk_widget_get_visible(window_);
+}
 
 void TForm::Close() {
     if (Application && Application->MainForm() == this)

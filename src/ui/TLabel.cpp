@@ -58,7 +58,9 @@ void TLabel::SetFont(const TFont& Font) {
     gtk_widget_modify_fg(label, GTK_STATE_NORMAL, &c);
 }
 
-void TLabel::SetCursor(TCursor Cursor) { cursor_ = Cursor; }
+void TLabel::SetCursor(TCursor Cursor) {
+    cursor_ = Cursor;
+}
 
 bool TLabel::Contains(int formX, int formY) const {
     GtkAllocation a;

@@ -32,4 +32,6 @@ int TSpinEdit::Value() const {
     return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(Handle()));
 }
 
-void TSpinEdit::SetValue(int Value) { gtk_spin_button_set_value(GTK_SPIN_BUTTON(Handle()), Value); }
+void TSpinEdit::SetValue(int Value) {
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(Handle()), Value);
+}

@@ -16,7 +16,9 @@ struct TTimer::Source {
 
 TTimer::TTimer() = default;
 
-TTimer::~TTimer() { disarm(); }
+TTimer::~TTimer() {
+    disarm();
+}
 
 void TTimer::SetEnabled(bool Enabled) {
     if (Enabled == enabled_)
@@ -39,8 +41,7 @@ void TTimer::rearm() {
     static GSourceFuncs funcs = {nullptr, nullptr, &TTimer::dispatch, nullptr, nullptr, nullptr};
     GSource* source = g_source_new(&funcs, sizeof(Source));
     reinterpret_cast<Source*>(source)->owner = this;
-    schedule_ =
-        std::make_unique<TimerSchedule>(g_get_monotonic_time(), int64_t{interval_} * 1000);
+    schedule_ = std::make_unique<TimerSchedule>(g_get_monotonic_time(), int64_t{interval_} * 1000);
     g_source_set_ready_time(source, schedule_->due());
     g_source_attach(source, nullptr);
     source_ = source;

@@ -14,7 +14,9 @@ char argv0[] = "tapwright-test";
 char* argvStore[] = {argv0, nullptr};
 char** argvPtr = argvStore;
 
-gboolean keepAwake(gpointer) { return G_SOURCE_CONTINUE; }
+gboolean keepAwake(gpointer) {
+    return G_SOURCE_CONTINUE;
+}
 
 GtkWidget* findMessageDialog() {
     GtkWidget* found = nullptr;

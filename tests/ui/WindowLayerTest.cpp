@@ -56,8 +56,14 @@ TEST_F(WindowLayer, UnchangedValueKeepsTheScheduleAndNewValueRestartsIt) {
     // re-armed from a later moment.
     TTimer a, b;
     std::vector<char> order;
-    a.OnTimer = [&](TObject*) { order.push_back('a'); a.SetEnabled(false); };
-    b.OnTimer = [&](TObject*) { order.push_back('b'); b.SetEnabled(false); };
+    a.OnTimer = [&](TObject*) {
+        order.push_back('a');
+        a.SetEnabled(false);
+    };
+    b.OnTimer = [&](TObject*) {
+        order.push_back('b');
+        b.SetEnabled(false);
+    };
     a.SetInterval(60);
     b.SetInterval(60);
     a.SetEnabled(true);

@@ -1,0 +1,23 @@
+// XMouseInput.h: mouse input through the XTest extension, one X connection per event.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "MouseInputIntf.h"
+
+// X button number by TMouseButton ordinal: right is 3 and middle is 2, not in ordinal order.
+inline constexpr std::array<uint32_t, 5> XButtonMap{1, 3, 2, 4, 5};
+
+// Each send opens the display that DISPLAY names, sends one XTest request with no server-side
+// delay, flushes and closes. When the display cannot be opened, that event is not sent.
+class TXMouseInput : public TMouseInput {
+protected:
+    void SendButtonPress(TMouseButton Button) override;
+    // Always on screen 0.
+    void SendPointerMotion(int32_t X, int32_t Y) override;
+    void SendButtonRelease(TMouseButton Button) override;
+};
+
+std::unique_ptr<TMouseInput> NewXMouseInput();

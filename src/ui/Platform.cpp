@@ -70,7 +70,7 @@ bool OpenInBrowser(const std::string& Address) {
         pid_t pid = 0;
         if (int err = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ))
             throw std::runtime_error("Cannot start " + path + ": " + std::strerror(err));
-        // Reaped by the main loop when it ends, so no zombie is left behind.
+        // The main loop reaps it once it has exited, so no zombie stays behind.
         g_child_watch_add(pid, &reap, nullptr);
         return true;
     }

@@ -1,0 +1,331 @@
+// HotkeyTest.cpp: F11 and F2 pressed on the X server's keyboard, as the tool's poll sees them.
+#include "ToolFixture.h"
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <glib.h>
+#include <gtk/gtk.h>
+
+// Xlib names button 1 with a macro, and the form's button has the same name.
+#undef Button1
+
+#include "Unit1.h"
+
+namespace {
+
+using twtest::Event;
+using twtest::ScreenPoint;
+using Fields = std::pair<std::string, std::string>;
+
+// Inside the recorder's window: where the pointer rests, and where the run clicks.
+constexpr ScreenPoint kRest{123, 45};
+constexpr ScreenPoint kMoved{210, 180};
+constexpr ScreenPoint kAway{60, 200};
+constexpr ScreenPoint kTarget{150, 100};
+
+Fields fieldsOf(ScreenPoint p) {
+    return {std::to_string(p.x), std::to_string(p.y)};
+}
+
+class Hotkeys : public ToolTest {};
+
+TEST_F(Hotkeys, F11FillsTheFieldsWhileAnotherWindowHasTheFocusAndThatWindowGetsTheKeyToo) {
+    auto recorder = startRecorder();
+    x.warpPointer(kRest.x, kRest.y);
+    const unsigned f11 = x.keycodeFor(XK_F11);
+    pressKeycode(f11);
+    EXPECT_TRUE(gui.pumpUntil([&] { return fields() == fieldsOf(kRest); }))
+        << "fields: " << fields().first << ", " << fields().second;
+    releaseKeycode(f11);
+    ASSERT_TRUE(recorder->waitForCount(Event::KeyUp, 1)) << recorder->describe();
+    const auto downs = recorder->events(Event::KeyDown);
+    const auto ups = recorder->events(Event::KeyUp);
+    ASSERT_FALSE(downs.empty()) << recorder->describe();
+    EXPECT_EQ(downs.front().button_or_keycode, f11);
+    EXPECT_EQ(ups.back().button_or_keycode, f11);
+}
+
+TEST_F(Hotkeys, F11HeldFollowsThePointerAndReleasedTheFieldsKeepTheLastPosition) {
+    x.warpPointer(kRest.x, kRest.y);
+    press(XK_F11);
+    ASSERT_TRUE(gui.pumpUntil([&] { return fields() == fieldsOf(kRest); }));
+    x.warpPointer(kMoved.x, kMoved.y);
+    ASSERT_TRUE(gui.pumpUntil([&] { return fields() == fieldsOf(kMoved); }))
+        << "fields: " << fields().first << ", " << fields().second;
+    release(XK_F11);
+    x.warpPointer(kAway.x, kAway.y);
+    ASSERT_TRUE(waitPolls(3));
+    EXPECT_EQ(fields(), fieldsOf(kMoved));
+}
+
+// F2 held across an exact number of polls; modifiers held with it change nothing.
+struct F2Case {
+    const char* name;
+    std::vector<KeySym> keys; // pressed in this order before the first poll
+    std::vector<bool> runningAfterPoll;
+};
+
+void PrintTo(const F2Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class F2Polls : public ToolTest, public testing::WithParamInterface<F2Case> {};
+
+TEST_P(F2Polls, EachPollWithTheKeyDownTogglesTheRunOnce) {
+    const F2Case& c = GetParam();
+    auto recorder = startRecorder();
+    x.warpPointer(kRest.x, kRest.y);
+    setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
+    setRun(5, 2);
+    stopPolling();
+    for (KeySym key : c.keys)
+        press(key);
+    std::vector<bool> seen;
+    for (std::size_t i = 0; i < c.runningAfterPoll.size(); ++i) {
+        pollOnce();
+        seen.push_back(running());
+        EXPECT_EQ(Form1->Button1->Caption(), running() ? "Stop (F2)" : "Start (F2)");
+    }
+    EXPECT_EQ(seen, c.runningAfterPoll);
+    for (KeySym key : c.keys)
+        release(key);
+    if (!running())
+        return;
+    // The run that the keys left on clicks its count at the target, then ends.
+    ASSERT_TRUE(gui.pumpUntil([&] { return !running(); })) << recorder->describe();
+    ASSERT_TRUE(gui.pumpUntil([&] { return recorder->count(Event::ButtonUp) >= 2; }))
+        << recorder->describe();
+    EXPECT_EQ(pressesSeen(*recorder), (std::vector<std::string>{at(kTarget), at(kTarget)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hotkeys, F2Polls,
+    testing::Values(F2Case{"OnePoll", {XK_F2}, {true}},
+                    F2Case{"ThreePolls", {XK_F2}, {true, false, true}},
+                    F2Case{"ShiftF2", {XK_Shift_L, XK_F2}, {true, false, true}},
+                    F2Case{"ControlF2", {XK_Control_L, XK_F2}, {true, false}}),
+    [](const testing::TestParamInfo<F2Case>& info) { return std::string(info.param.name); });
+
+TEST_F(Hotkeys, F11AndF2TogetherFromRestStartTheRunAtThePointer) {
+    auto recorder = startRecorder();
+    x.warpPointer(kRest.x, kRest.y);
+    setRun(5, 1);
+    stopPolling();
+    press(XK_F11);
+    press(XK_F2);
+    pollOnce();
+    EXPECT_EQ(fields(), fieldsOf(kRest));
+    EXPECT_TRUE(running());
+    release(XK_F2);
+    release(XK_F11);
+    ASSERT_TRUE(gui.pumpUntil([&] { return !running() && recorder->count(Event::ButtonUp) >= 1; }))
+        << recorder->describe();
+    EXPECT_EQ(pressesSeen(*recorder), std::vector<std::string>{at(kRest)});
+}
+
+TEST_F(Hotkeys, F11DuringARunChangesTheFieldsButNotTheRunsTarget) {
+    auto recorder = startRecorder();
+    x.warpPointer(kRest.x, kRest.y);
+    setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
+    setRun(20, 1000);
+    Form1->Button1->Click();
+    ASSERT_TRUE(running());
+    ASSERT_TRUE(gui.pumpUntil([&] { return recorder->count(Event::ButtonDown) >= 1; }))
+        << recorder->describe();
+    press(XK_F11);
+    // Between clicks the pointer is back at rest, so the poll reads that position there.
+    ASSERT_TRUE(gui.pumpUntil([&] { return fields() == fieldsOf(kRest); }))
+        << "fields: " << fields().first << ", " << fields().second;
+    recorder->clear();
+    ASSERT_TRUE(gui.pumpUntil([&] { return recorder->count(Event::ButtonDown) >= 3; }))
+        << recorder->describe();
+    release(XK_F11);
+    EXPECT_THAT(pressesSeen(*recorder), testing::Each(at(kTarget)));
+    Form1->Button1->Click();
+    EXPECT_FALSE(running());
+}
+
+class F2WithEmptyField : public ToolTest, public testing::WithParamInterface<Fields> {};
+
+TEST_P(F2WithEmptyField, DoesNothingAcrossSeveralPolls) {
+    DialogWatch dialogs;
+    setFields(GetParam().first, GetParam().second);
+    const VisibleState before = visibleState();
+    press(XK_F2);
+    ASSERT_TRUE(waitPolls(3));
+    release(XK_F2);
+    EXPECT_EQ(visibleState(), before);
+    EXPECT_THAT(dialogs.texts(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hotkeys, F2WithEmptyField,
+                         testing::Values(Fields{"", "100"}, Fields{"150", ""}, Fields{"", ""}),
+                         [](const testing::TestParamInfo<Fields>& info) {
+                             return std::string(info.param.first.empty() ? "NoX" : "X") +
+                                    (info.param.second.empty() ? "NoY" : "Y");
+                         });
+
+gboolean countPeriod(gpointer periods) {
+    ++*static_cast<int*>(periods);
+    return G_SOURCE_CONTINUE;
+}
+
+// A refused X text reported while F2 is down: by the poll that saw F2, or by a click on the button
+// with F2 pressed while the report is open. A poll during the report would fail a second time,
+// and a second error while one is shown ends the tool.
+enum class RaisedBy { F2Poll, ButtonClick };
+
+class RefusedXText : public ToolTest, public testing::WithParamInterface<RaisedBy> {};
+
+TEST_P(RefusedXText, IsReportedOnceAndPollingGoesOnAfterOk) {
+    setFields("abc", "100");
+    DialogSeen seen;
+    int pollsWhileOpen = -1;
+    answerNextDialog(seen, GTK_RESPONSE_OK, [&] {
+        if (GetParam() == RaisedBy::ButtonClick)
+            press(XK_F2);
+        // Three of Timer1's periods pass with F2 down and the report open.
+        const int before = polls;
+        int periods = 0;
+        const guint clock = g_timeout_add(100, &countPeriod, &periods);
+        while (periods < 3)
+            g_main_context_iteration(nullptr, TRUE);
+        g_source_remove(clock);
+        pollsWhileOpen = polls - before;
+        release(XK_F2);
+    });
+    if (GetParam() == RaisedBy::F2Poll) {
+        press(XK_F2);
+    } else {
+        const TPoint button = Form1->Button1->ClientToScreen({20, 20});
+        x.warpPointer(button.X, button.Y);
+        x.click();
+    }
+    ASSERT_TRUE(gui.pumpUntil([&] { return seen.shown; })) << "no error report";
+    EXPECT_THAT(seen.text, testing::StartsWith("\"abc\" is an invalid integer"));
+    EXPECT_EQ(pollsWhileOpen, 0);
+
+    DialogWatch more;
+    ASSERT_TRUE(waitPolls(3));
+    EXPECT_THAT(more.texts(), testing::IsEmpty());
+    EXPECT_FALSE(running());
+    EXPECT_EQ(Form1->Button1->Caption(), "Start (F2)");
+    x.warpPointer(kRest.x, kRest.y);
+    press(XK_F11);
+    EXPECT_TRUE(gui.pumpUntil([&] { return fields() == fieldsOf(kRest); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hotkeys, RefusedXText,
+                         testing::Values(RaisedBy::F2Poll, RaisedBy::ButtonClick),
+                         [](const testing::TestParamInfo<RaisedBy>& info) {
+                             return std::string(info.param == RaisedBy::F2Poll ? "ByF2Poll"
+                                                                               : "ByButtonClick");
+                         });
+
+// The server's whole keyboard map, put back when the test ends.
+class KeyboardMapBackup {
+public:
+    explicit KeyboardMapBackup(Display* display) : display_(display) {
+        XDisplayKeycodes(display_, &min_, &max_);
+        map_ =
+            XGetKeyboardMapping(display_, static_cast<KeyCode>(min_), max_ - min_ + 1, &perCode_);
+    }
+    KeyboardMapBackup(const KeyboardMapBackup&) = delete;
+    KeyboardMapBackup& operator=(const KeyboardMapBackup&) = delete;
+    ~KeyboardMapBackup() {
+        if (!map_)
+            return;
+        XChangeKeyboardMapping(display_, min_, perCode_, map_, max_ - min_ + 1);
+        XSync(display_, False);
+        XFree(map_);
+    }
+
+private:
+    Display* display_;
+    int min_ = 0, max_ = 0, perCode_ = 0;
+    KeySym* map_ = nullptr;
+};
+
+// No key carries F11 when the tool looks its keys up; the physical key is still pressed.
+class HotkeysWithoutF11 : public ToolTest {
+protected:
+    void SetUp() override {
+        f11_ = x.keycodeFor(XK_F11);
+        ASSERT_NE(f11_, 0u);
+        backup_ = std::make_unique<KeyboardMapBackup>(x.display());
+        ASSERT_GT(x.setKeyboardMappingWithout(XK_F11), 0);
+        ToolTest::SetUp();
+    }
+    void TearDown() override {
+        ToolTest::TearDown();
+        backup_.reset();
+    }
+
+    unsigned f11_ = 0;
+
+private:
+    std::unique_ptr<KeyboardMapBackup> backup_;
+};
+
+TEST_F(HotkeysWithoutF11, F11NeverActsAndF2StillStartsTheRun) {
+    auto recorder = startRecorder();
+    x.warpPointer(kRest.x, kRest.y);
+    setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
+    setRun(5, 1);
+    stopPolling();
+    pressKeycode(f11_);
+    press(XK_F2);
+    pollOnce();
+    EXPECT_EQ(fields(), fieldsOf(kTarget));
+    EXPECT_TRUE(running());
+    release(XK_F2);
+    ASSERT_TRUE(gui.pumpUntil([&] { return !running() && recorder->count(Event::ButtonUp) >= 1; }))
+        << recorder->describe();
+    EXPECT_EQ(pressesSeen(*recorder), std::vector<std::string>{at(kTarget)});
+}
+
+// No server listens on this display, so the hotkey connection of FormCreate fails.
+constexpr const char* kDeadDisplay = ":9973";
+
+class HotkeysWithoutConnection : public ToolTest {
+protected:
+    void createForm() override {
+        ScopedEnv display("DISPLAY", kDeadDisplay);
+        Display* probe = XOpenDisplay(nullptr);
+        if (probe)
+            XCloseDisplay(probe);
+        ASSERT_EQ(probe, nullptr) << "a server answers on " << kDeadDisplay;
+        ToolTest::createForm();
+    }
+};
+
+TEST_F(HotkeysWithoutConnection, BothKeysAreInertAndTheButtonStillStartsTheRun) {
+    ASSERT_EQ(HotkeyDisplay, nullptr);
+    auto recorder = startRecorder();
+    x.warpPointer(kRest.x, kRest.y);
+    setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
+    setRun(5, 2);
+    const VisibleState before = visibleState();
+    press(XK_F11);
+    press(XK_F2);
+    ASSERT_TRUE(waitPolls(3));
+    EXPECT_EQ(visibleState(), before);
+    release(XK_F2);
+    release(XK_F11);
+    Form1->Button1->Click();
+    EXPECT_TRUE(running());
+    ASSERT_TRUE(gui.pumpUntil([&] { return !running() && recorder->count(Event::ButtonUp) >= 2; }))
+        << recorder->describe();
+    EXPECT_EQ(pressesSeen(*recorder), (std::vector<std::string>{at(kTarget), at(kTarget)}));
+}
+
+} // namespace

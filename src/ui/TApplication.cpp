@@ -2,11 +2,14 @@
 #include "TApplication.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include "ErrorText.h"
@@ -27,6 +30,24 @@ std::string messageOf(const std::exception_ptr& error) {
     }
 }
 
+// Every connection of the process shares this handler. Once the server is gone no button can be
+// left down and nothing more can be drawn, so the process ends at once: exiting normally would
+// close the dead connections again and report each of them.
+int onConnectionLost(Display* display) {
+    std::fprintf(stderr, "tapwright: lost the connection to the X server %s\n",
+                 display ? DisplayString(display) : "");
+    std::fflush(stderr);
+    _exit(1);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the tool as closing the window does; GLib delivers them to the
+// main loop, so nothing runs in the signal handler itself.
+gboolean onTerminationSignal(gpointer) {
+    if (Application)
+        Application->Terminate();
+    return G_SOURCE_CONTINUE;
+}
+
 void logStackTrace() noexcept {
     void* frames[64];
     const int n = backtrace(frames, 64);
@@ -39,6 +60,9 @@ TApplication::TApplication(int& argc, char**& argv) {
     // Ends the process with GTK's own message when no display can be opened.
     gtk_init(&argc, &argv);
     Application = this;
+    XSetIOErrorHandler(onConnectionLost);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        g_unix_signal_add(sig, onTerminationSignal, nullptr);
 }
 
 TApplication::~TApplication() {

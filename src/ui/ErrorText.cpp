@@ -16,3 +16,13 @@ std::string ErrorDialogTitle(const std::string& ExecutablePath) {
         name.erase(dot);
     return name.empty() ? "Error" : name;
 }
+
+std::string ShortenForDialog(const std::string& Message, std::size_t MaxBytes) {
+    if (Message.size() <= MaxBytes)
+        return Message;
+    std::size_t cut = MaxBytes;
+    // Step back over continuation bytes (10xxxxxx) to the start of a character.
+    while (cut > 0 && (static_cast<unsigned char>(Message[cut]) & 0xC0) == 0x80)
+        --cut;
+    return Message.substr(0, cut) + "\u2026";
+}

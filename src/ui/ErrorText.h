@@ -9,3 +9,7 @@ std::string ErrorDialogText(const std::string& Message);
 
 // File name of an executable path without directory and extension; "Error" when that is empty.
 std::string ErrorDialogTitle(const std::string& ExecutablePath);
+
+// Message cut to at most MaxBytes at a UTF-8 character boundary, with "…" appended when cut, so
+// that a pasted megabyte of text cannot make the dialog outgrow the screen.
+std::string ShortenForDialog(const std::string& Message, std::size_t MaxBytes);

@@ -130,7 +130,9 @@ void TApplication::HandleException(std::exception_ptr Error) noexcept {
 }
 
 void TApplication::showError(const std::string& message) {
-    const std::string text = ErrorDialogText(message);
+    // The log has the whole message; the dialog a screenful.
+    constexpr std::size_t kDialogMessageBytes = 1000;
+    const std::string text = ErrorDialogText(ShortenForDialog(message, kDialogMessageBytes));
     if (terminated_ || !initialized_) {
         std::fputs(text.c_str(), stdout);
         std::fputc('\n', stdout);
@@ -143,6 +145,14 @@ void TApplication::showError(const std::string& message) {
     GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
                                                GTK_BUTTONS_OK_CANCEL, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), Title().c_str());
+    // A pasted text has no spaces to wrap at; break inside words too, so the dialog stays on
+    // screen.
+    GList* labels = gtk_container_get_children(
+        GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
+    for (GList* l = labels; l; l = l->next)
+        if (GTK_IS_LABEL(l->data))
+            gtk_label_set_line_wrap_mode(GTK_LABEL(l->data), PANGO_WRAP_WORD_CHAR);
+    g_list_free(labels);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);

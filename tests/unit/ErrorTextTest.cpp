@@ -41,3 +41,16 @@ TEST(DialogTitle, IsTheExecutableNameWithoutDirectoryAndExtension) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShortenForDialog, CutsLongMessagesAtACharacterBoundary) {
+    EXPECT_EQ(ShortenForDialog("short", 10), "short");
+    EXPECT_EQ(ShortenForDialog("0123456789", 10), "0123456789");
+    EXPECT_EQ(ShortenForDialog("0123456789abc", 10), "0123456789\u2026");
+    // "é" is two bytes; a cut between them would leave invalid UTF-8 for GTK.
+    EXPECT_EQ(ShortenForDialog("abcdefghi\u00e9xyz", 10), "abcdefghi\u2026");
+    EXPECT_EQ(ShortenForDialog(std::string(1 << 20, 'x'), 1000).size(), 1000u + 3u);
+}
+
+} // namespace

@@ -27,9 +27,17 @@ void TSpinEdit::SetMaxValue(int MaxValue) {
 }
 
 int TSpinEdit::Value() const {
-    // Take over what the user typed, even before Enter or a change of focus.
-    gtk_spin_button_update(GTK_SPIN_BUTTON(Handle()));
-    return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(Handle()));
+    GtkSpinButton* spin = GTK_SPIN_BUTTON(Handle());
+    const gchar* text = gtk_entry_get_text(GTK_ENTRY(spin));
+    gchar* end = nullptr;
+    g_strtod(text, &end);
+    // Take over what the user typed, even before Enter or a change of focus. GTK would read text
+    // that is no number ("", "-") as 0; such text keeps the last value, which is shown again.
+    if (end != text && *end == '\0')
+        gtk_spin_button_update(spin);
+    else
+        gtk_spin_button_set_value(spin, gtk_spin_button_get_value(spin));
+    return gtk_spin_button_get_value_as_int(spin);
 }
 
 void TSpinEdit::SetValue(int Value) {

@@ -1,0 +1,459 @@
+// ClickRunTest.cpp: the click run driven through Form1's controls, watched by a recorder window.
+#include "MainWindowTest.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "InputServices.h"
+#include "Platform.h"
+#include "Recorder.h"
+#include "SysUtils.h"
+#include "TApplication.h"
+#include "TTimer.h"
+#include "WaitFor.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using twtest::Event;
+using twtest::ScreenPoint;
+
+// The recorder covers every target used here, the left screen edge included; the tool's window
+// (397, 306, 337 x 208) and the pointer's home lie outside it.
+constexpr int kRecorderLeft = 0, kRecorderTop = 100, kRecorderSize = 300;
+constexpr ScreenPoint kHome{600, 600};
+// Where the test's own marker click on the recorder goes.
+constexpr ScreenPoint kMarker{290, 390};
+
+// The four passes of event processing inside one click, in their order.
+enum ClickPoint { kAfterMoveToTarget = 1, kAfterPress, kAfterRelease, kAfterMoveBack };
+
+// The window layer's services, plus steps of the test run at chosen passes of event processing:
+// where a user's click or a hotkey poll would be handled in the middle of a click.
+class SteppedServices final : public InputServices {
+public:
+    SteppedServices() { setInputServices(this); }
+    ~SteppedServices() override { setInputServices(nullptr); }
+
+    // Passes are counted from the last reset; every click makes four.
+    void reset() {
+        passes_ = 0;
+        steps_.clear();
+    }
+    void at(int click, ClickPoint point, std::function<void()> step) {
+        steps_[(click - 1) * 4 + point] = std::move(step);
+    }
+
+    void processMessages() override {
+        if (auto it = steps_.find(++passes_); it != steps_.end()) {
+            const std::function<void()> step = std::move(it->second);
+            steps_.erase(it);
+            step();
+        }
+        Application->ProcessMessages();
+    }
+    TPoint cursorPos() override { return GetCursorPos(); }
+    TPoint clientToScreen(const TControl& control, TPoint point) override {
+        return control.ClientToScreen(point);
+    }
+    uint32_t tickCount() override { return GetTickCount(); }
+
+private:
+    int passes_ = 0;
+    std::map<int, std::function<void()>> steps_;
+};
+
+// Process-wide, as the answering timeout may outlive a fixture.
+DialogSeen shownDialog;
+std::function<void()> whileDialogOpen;
+
+// Every error dialog is answered with OK, so an unexpected one fails a test instead of hanging it.
+void answerDialogs() {
+    shownDialog = {};
+    answerNextDialog(shownDialog, GTK_RESPONSE_OK, [] {
+        if (whileDialogOpen)
+            whileDialogOpen();
+    });
+}
+
+std::string invalidIntegerText(const std::string& text) {
+    return "\"" + text +
+           "\" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n"
+           "Press Cancel to kill the program.";
+}
+
+std::string clicksAt(int x, int y, int count) {
+    const std::string at = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    std::string clicks;
+    for (int i = 0; i < count; ++i)
+        clicks += "down" + at + " up" + at + " ";
+    return clicks;
+}
+
+class ClickRun : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        recorder = std::make_unique<twtest::Recorder>(gui->server().display(), kRecorderLeft,
+                                                      kRecorderTop, kRecorderSize, kRecorderSize);
+        ASSERT_TRUE(recorder->waitReady()) << recorder->describe();
+        x->warpPointer(kHome.x, kHome.y);
+        answerDialogs();
+    }
+
+    void TearDown() override {
+        if (recorder) {
+            EXPECT_FALSE(shownDialog.shown) << "unexpected error dialog: " << shownDialog.text;
+        }
+        whileDialogOpen = nullptr;
+        recorder.reset();
+        MainWindowTest::TearDown();
+    }
+
+    void enter(const std::string& textX, const std::string& textY, int delay, int count) {
+        Form1->Edit_X->SetText(textX);
+        Form1->Edit_Y->SetText(textY);
+        Form1->SpinEdit1->SetValue(delay);
+        Form1->SpinEdit2->SetValue(count);
+    }
+
+    std::string countdown() const { return shownText(Form1->Label8); }
+    bool running() const { return shownText(Form1->Button1) == "Stop (F2)"; }
+    bool idle() const { return shownText(Form1->Button1) == "Start (F2)" && countdown().empty(); }
+
+    // What a user watching the window and the pointer saw change, one entry per change.
+    struct Watched {
+        std::vector<std::string> countdown;
+        std::vector<std::string> button;
+        std::vector<ScreenPoint> pointer;
+    } seen;
+
+    // Runs the event loop until done() holds, noting between passes what the user would see.
+    bool pumpWatching(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s) {
+        return gui->pumpUntil(
+            [&] {
+                note(seen.countdown, countdown());
+                note(seen.button, shownText(Form1->Button1));
+                note(seen.pointer, x->pointer());
+                return done();
+            },
+            deadline);
+    }
+
+    bool pumpUntilIdle() {
+        return pumpWatching([&] { return idle(); });
+    }
+
+    // Runs the event loop while another timer ticks n times at 10 ms: proof that time passed.
+    void letTicksPass(int n) {
+        TTimer witness;
+        int ticks = 0;
+        witness.OnTimer = [&](TObject*) { ++ticks; };
+        witness.SetInterval(10);
+        witness.SetEnabled(true);
+        ASSERT_TRUE(pumpWatching([&] { return ticks >= n; }));
+    }
+
+    // The left-button events that reached the recorder so far, in root coordinates; then
+    // forgets them. The test's own marker click comes after everything sent before it, so
+    // once the recorder shows it, it has shown every click of the tool. Call it while idle.
+    std::string leftClicks() {
+        const ScreenPoint back = x->pointer();
+        x->warpPointer(kMarker.x, kMarker.y);
+        x->click(3);
+        x->warpPointer(back.x, back.y);
+        const bool marked = twtest::waitFor([&] {
+            for (const Event& e : recorder->events(Event::ButtonUp))
+                if (e.button_or_keycode == 3)
+                    return true;
+            return false;
+        });
+        EXPECT_TRUE(marked) << recorder->describe();
+        std::string clicks;
+        for (const Event& e : recorder->events()) {
+            if ((e.type != Event::ButtonDown && e.type != Event::ButtonUp) ||
+                e.button_or_keycode != 1)
+                continue;
+            clicks += e.type == Event::ButtonDown ? "down" : "up";
+            clicks += "(" + std::to_string(e.xRoot) + "," + std::to_string(e.yRoot) + ") ";
+        }
+        recorder->clear();
+        return clicks;
+    }
+
+    SteppedServices stepped;
+    std::unique_ptr<twtest::Recorder> recorder;
+
+private:
+    template <class T> static void note(std::vector<T>& changes, const T& now) {
+        if (changes.empty() || !(changes.back() == now))
+            changes.push_back(now);
+    }
+};
+
+TEST_F(ClickRun, ClicksAtTheTargetCountingDownThenReturnsToStart) {
+    enter("100", "200", 50, 3);
+    Form1->Button1->Click();
+    EXPECT_TRUE(running());
+    EXPECT_EQ(countdown(), "") << "the start itself shows no count";
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(seen.countdown, (std::vector<std::string>{"", "3", "2", "1", ""}));
+    EXPECT_EQ(seen.button, (std::vector<std::string>{"Stop (F2)", "Start (F2)"}));
+    EXPECT_EQ(seen.pointer, std::vector<ScreenPoint>{kHome}) << "the pointer was left elsewhere";
+    EXPECT_EQ(leftClicks(), clicksAt(100, 200, 3));
+}
+
+TEST_F(ClickRun, PointerComesBackToWhereTheTickFoundIt) {
+    constexpr ScreenPoint kMovedDuringClick{650, 650}, kMovedBetweenClicks{700, 620};
+    ScreenPoint afterFirstClick;
+    // A hotkey poll inside the click samples the pointer at the target; the user then moves
+    // the mouse before the move back. Neither changes where the click returns to.
+    stepped.at(1, kAfterMoveToTarget, [] { Form1->Timer1Timer(Form1); });
+    stepped.at(1, kAfterRelease, [&] { x->warpPointer(kMovedDuringClick.x, kMovedDuringClick.y); });
+    stepped.at(1, kAfterMoveBack, [&] {
+        afterFirstClick = x->pointer();
+        // Before the next tick: that one finds the pointer here.
+        x->warpPointer(kMovedBetweenClicks.x, kMovedBetweenClicks.y);
+    });
+    enter("100", "200", 20, 2);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(afterFirstClick, kHome);
+    EXPECT_EQ(x->pointer(), kMovedBetweenClicks);
+    EXPECT_EQ(leftClicks(), clicksAt(100, 200, 2));
+}
+
+TEST_F(ClickRun, RepeatCountZeroEndsOnTheFirstTickWithoutAClick) {
+    enter("100", "200", 20, 0);
+    Form1->Button1->Click();
+    EXPECT_TRUE(running());
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(seen.countdown, std::vector<std::string>{""});
+    EXPECT_EQ(leftClicks(), "");
+}
+
+TEST_F(ClickRun, DelayZeroRunsWithoutATickUntilStopped) {
+    enter("100", "200", 0, 3);
+    Form1->Button1->Click();
+    letTicksPass(10);
+    EXPECT_TRUE(running());
+    EXPECT_EQ(seen.countdown, std::vector<std::string>{""});
+    Form1->Button1->Click();
+    EXPECT_TRUE(idle());
+    letTicksPass(3);
+    EXPECT_EQ(leftClicks(), "");
+}
+
+TEST_F(ClickRun, EmptyXOrYMakesStartDoNothingAtAll) {
+    struct Case {
+        const char* x;
+        const char* y;
+    };
+    for (const Case c : {Case{"", "200"}, Case{"100", ""}, Case{"", ""}}) {
+        SCOPED_TRACE(std::string("X \"") + c.x + "\", Y \"" + c.y + "\"");
+        enter(c.x, c.y, 20, 7);
+        const int32_t clicksLeft = ClicksLeft, targetX = TargetX, targetY = TargetY;
+        Form1->Button1->Click();
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(ClicksLeft, clicksLeft);
+        EXPECT_EQ(TargetX, targetX);
+        EXPECT_EQ(TargetY, targetY);
+        letTicksPass(5);
+        EXPECT_EQ(seen.button, std::vector<std::string>{"Start (F2)"});
+        EXPECT_EQ(seen.countdown, std::vector<std::string>{""});
+    }
+    EXPECT_EQ(leftClicks(), "");
+}
+
+TEST_F(ClickRun, RefusedTextIsReportedTheToolStaysIdleAndACorrectionStartsAtOnce) {
+    struct Case {
+        const char* x;
+        const char* y;
+        const char* named;
+    };
+    // Blanks are not empty, so they reach the conversion; X is converted before Y.
+    const Case cases[] = {
+        {"abc", "200", "abc"}, {"   ", "200", "   "}, {"12 ", "200", "12 "},
+        {"100", "def", "def"}, {"abc", "def", "abc"},
+    };
+    int count = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("X \"") + c.x + "\", Y \"" + c.y + "\"");
+        enter(c.x, c.y, 10, ++count);
+        Form1->Button1->Click();
+        ASSERT_TRUE(shownDialog.shown) << "no error report";
+        EXPECT_EQ(shownDialog.text, invalidIntegerText(c.named));
+        answerDialogs();
+        EXPECT_TRUE(idle());
+        // The count is read before the texts; nothing uses it before the next start.
+        EXPECT_EQ(ClicksLeft, count);
+
+        enter("100", "200", 10, 1);
+        Form1->Button1->Click();
+        EXPECT_TRUE(running()) << "the corrected start did not start";
+        ASSERT_TRUE(pumpUntilIdle());
+        EXPECT_EQ(leftClicks(), clicksAt(100, 200, 1));
+    }
+}
+
+TEST_F(ClickRun, EveryAcceptedFormOfXReachesThePointerMotion) {
+    struct Case {
+        const char* text;
+        int rootX;
+    };
+    // -5 is passed on as it is; the server keeps the pointer on the screen.
+    const Case cases[] = {
+        {"$64", 100}, {"0x64", 100}, {"x64", 100}, {"&144", 100}, {" 12", 12}, {"-5", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("X \"") + c.text + "\"");
+        enter(c.text, "200", 10, 1);
+        Form1->Button1->Click();
+        EXPECT_TRUE(running());
+        ASSERT_TRUE(pumpUntilIdle());
+        EXPECT_EQ(leftClicks(), clicksAt(c.rootX, 200, 1));
+    }
+}
+
+TEST_F(ClickRun, StopDuringAClickLetsItFinishAndNothingFollows) {
+    for (const ClickPoint point :
+         {kAfterMoveToTarget, kAfterPress, kAfterRelease, kAfterMoveBack}) {
+        SCOPED_TRACE("stopped at pass " + std::to_string(point) + " of the second click");
+        bool stoppedAtOnce = false;
+        stepped.reset();
+        stepped.at(2, point, [&] {
+            Form1->Button1->Click();
+            stoppedAtOnce = idle();
+        });
+        enter("100", "200", 10, 5);
+        seen = {};
+        Form1->Button1->Click();
+        ASSERT_TRUE(pumpWatching([&] { return idle(); }));
+        EXPECT_TRUE(stoppedAtOnce) << "Stop did not show at once";
+        // Several of the old run's periods pass.
+        letTicksPass(5);
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(leftButtonDown(*x));
+        EXPECT_EQ(seen.pointer, std::vector<ScreenPoint>{kHome});
+        EXPECT_EQ(leftClicks(), clicksAt(100, 200, 2));
+    }
+}
+
+TEST_F(ClickRun, StopAndStartInsideOneTickBeginsAFullRunAtTheNewTarget) {
+    stepped.at(2, kAfterPress, [&] {
+        Form1->Button1->Click();
+        enter("150", "250", 60, 2);
+        Form1->Button1->Click();
+    });
+    enter("100", "200", 10, 3);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpUntilIdle());
+    // The interrupted tick's "2" is cleared by the stop within the same pass, so it is never
+    // seen; the new run may tick inside the rest of that tick when the machine is slow.
+    std::vector<std::string> counts;
+    for (const std::string& shown : seen.countdown)
+        if (!shown.empty())
+            counts.push_back(shown);
+    EXPECT_EQ(counts, (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(seen.pointer, std::vector<ScreenPoint>{kHome});
+    EXPECT_EQ(leftClicks(), clicksAt(100, 200, 2) + clicksAt(150, 250, 2));
+}
+
+TEST_F(ClickRun, EditsDuringARunChangeNothingUntilTheNextStart) {
+    enter("100", "200", 20, 3);
+    Form1->Button1->Click();
+    bool edited = false;
+    ASSERT_TRUE(pumpWatching([&] {
+        if (!edited && countdown() == "3") {
+            enter("150", "250", 1, 1);
+            edited = true;
+        }
+        return idle();
+    }));
+    EXPECT_EQ(seen.countdown, (std::vector<std::string>{"", "3", "2", "1", ""}));
+    EXPECT_EQ(Form1->Timer2->Interval(), 20u) << "the run took the new delay";
+    EXPECT_EQ(leftClicks(), clicksAt(100, 200, 3));
+
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(leftClicks(), clicksAt(150, 250, 1));
+}
+
+TEST_F(ClickRun, TypedButUnconfirmedSpinValueCountsAtStart) {
+    struct Case {
+        TSpinEdit* TForm1::*spin;
+        const char* name;
+        int before;
+        const char* typed;
+        int taken;
+    };
+    // Out of range is clamped; text that is no number leaves the last value.
+    const Case cases[] = {
+        {&TForm1::SpinEdit2, "SpinEdit2", 100, "2", 2},
+        {&TForm1::SpinEdit2, "SpinEdit2", 100, "2000000000", 1000000000},
+        {&TForm1::SpinEdit2, "SpinEdit2", 4, "-", 4},
+        {&TForm1::SpinEdit1, "SpinEdit1", 50, "20", 20},
+        {&TForm1::SpinEdit1, "SpinEdit1", 50, "999999", 100000},
+        {&TForm1::SpinEdit1, "SpinEdit1", 50, "", 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " typed \"" + c.typed + "\"");
+        TSpinEdit* spin = Form1->*c.spin;
+        enter("100", "200", 50, 100);
+        spin->SetValue(c.before);
+        // As typed: the text changes, but neither Enter nor a change of focus confirms it.
+        gtk_entry_set_text(GTK_ENTRY(spin->Handle()), c.typed);
+        ASSERT_EQ(shownText(spin), c.typed);
+        Form1->Button1->Click();
+        ASSERT_TRUE(running());
+        EXPECT_EQ(shownText(spin), IntToStr(c.taken)) << "what the box shows once Start read it";
+        if (spin == Form1->SpinEdit2) {
+            // A count taken as 0 would end the run on its first tick without a countdown.
+            ASSERT_TRUE(pumpWatching([&] { return !countdown().empty() || idle(); }));
+            EXPECT_EQ(countdown(), IntToStr(c.taken));
+        } else {
+            EXPECT_EQ(Form1->Timer2->Interval(), static_cast<unsigned>(c.taken));
+        }
+        if (running())
+            Form1->Button1->Click();
+        ASSERT_TRUE(idle());
+    }
+}
+
+TEST_F(ClickRun, ErrorInsideAClickIsReportedOnlyAfterTheClickCompletes) {
+    // A stop and a refused start inside the first click, as Button1 or F2 could do there.
+    stepped.at(1, kAfterPress, [] {
+        Form1->Button1->Click();
+        Form1->Edit_X->SetText("abc");
+        Form1->Button1->Click();
+    });
+    bool buttonDownAtReport = true;
+    ScreenPoint pointerAtReport;
+    std::size_t releasesSeenAtReport = 0;
+    whileDialogOpen = [&] {
+        buttonDownAtReport = leftButtonDown(*x);
+        pointerAtReport = x->pointer();
+        // Only a report that opened in the middle of the click keeps the release away.
+        recorder->waitForCount(Event::ButtonUp, 1, 5s);
+        releasesSeenAtReport = recorder->count(Event::ButtonUp);
+    };
+    enter("100", "200", 10, 3);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpWatching([] { return shownDialog.shown; })) << "no error report";
+    EXPECT_EQ(shownDialog.text, invalidIntegerText("abc"));
+    answerDialogs();
+    EXPECT_FALSE(buttonDownAtReport) << "the report opened with the left button held down";
+    EXPECT_EQ(releasesSeenAtReport, 1u);
+    EXPECT_EQ(pointerAtReport, kHome);
+    EXPECT_TRUE(idle());
+    letTicksPass(5);
+    EXPECT_EQ(leftClicks(), clicksAt(100, 200, 1));
+}
+
+} // namespace

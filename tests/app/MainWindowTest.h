@@ -1,0 +1,39 @@
+// MainWindowTest.h: Form1 created as main does it and shown on the test process's private Xvfb.
+#pragma once
+
+// gtest before any X11 header: Xlib's None and Bool macros break gtest's names.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+// Ours before Xlib: Xlib's macros (FocusIn, Button1, ...) would rename names of ours.
+#include "GuiSession.h"
+#include "Recorder.h"
+#include "Unit1.h"
+
+#include <X11/Xlib.h>
+
+#include "XTestClient.h"
+
+// Xlib's macro for button number 1 would rename TForm1's Button1.
+#undef Button1
+
+// The text a user sees in a label, a button, a text field or a spin box.
+std::string shownText(const TControl* control);
+
+// Whether the server holds the left button down: its own state, not what a window was told.
+bool leftButtonDown(twtest::XTestClient& client);
+
+// The window exists once per process (as in the tool), so each test needs a process of its own;
+// ctest runs every test alone.
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    GuiSession* gui = nullptr;
+    // The test's own connection to the server, as a separate client would see it.
+    std::unique_ptr<twtest::XTestClient> x;
+    Window window = 0;
+};

@@ -1,0 +1,87 @@
+// ToolSession.h: the real tapwright on a test's Xvfb, and a user's hands at its window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "XTestClient.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The tapwright binary; CMake defines it for the e2e tests.
+#ifndef TW_TAPWRIGHT_PATH
+#define TW_TAPWRIGHT_PATH "tapwright"
+#endif
+
+namespace twe2e {
+
+// A rectangle in the main window's client area, where the layout puts a control.
+struct ClientRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+inline constexpr twtest::WindowRect kMainWindowRect{397, 306, 337, 208};
+inline constexpr ClientRect kEditX{47, 30, 80, 27};
+inline constexpr ClientRect kEditY{216, 28, 80, 27};
+inline constexpr ClientRect kDelaySpin{152, 58, 96, 27};
+inline constexpr ClientRect kCountSpin{152, 88, 96, 27};
+inline constexpr ClientRect kStartButton{224, 160, 104, 40};
+// Where the countdown label draws its text; it grows from (112, 132) as the text does, and the
+// widest count fits in 100 px. Nothing else is drawn there.
+inline constexpr ClientRect kCountdownArea{112, 132, 100, 17};
+
+// The dialog of an error report is titled after the executable's file name.
+inline constexpr const char* kErrorDialogTitle = "tapwright";
+
+// Starts tapwright on `display` and waits until its window "Tapwright" is viewable. The user's
+// actions go through `x`, the test's own connection. The destructor kills the process if the
+// test has not ended it.
+class ToolSession {
+public:
+    ToolSession(twtest::XTestClient& x, const std::string& display);
+    ToolSession(const ToolSession&) = delete;
+    ToolSession& operator=(const ToolSession&) = delete;
+
+    Window window() const { return window_; }
+    twtest::ChildProcess& process() { return *process_; }
+
+    // A screen point inside the control, near its left edge: in a spin box that is the text,
+    // not the arrows.
+    twtest::ScreenPoint pointIn(const ClientRect& control) const;
+    twtest::ScreenPoint centreOf(const ClientRect& control) const;
+
+    // Clicks into the field, selects whatever it holds (Home, Shift+End), types `text` over it
+    // and leaves with Tab. Digits, lower-case letters and '-' only.
+    void fill(const ClientRect& field, const std::string& text);
+    // Clicks Start with the pointer and moves the pointer on to `rest`.
+    void clickStartThenRestAt(twtest::ScreenPoint rest);
+
+    // The pixels of the countdown label's area as the screen shows them.
+    std::vector<char> countdownPixels();
+
+    // Closes the window as a window manager does (WM_DELETE_WINDOW) and waits for the process to
+    // end. Returns its exit status, or -1 if it is still running after the deadline.
+    int close(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+    // The process's state and what it wrote, for failure messages.
+    std::string describe();
+
+private:
+    twtest::XTestClient& x_;
+    std::unique_ptr<twtest::ChildProcess> process_;
+    Window window_ = 0;
+    twtest::ScreenPoint origin_; // the client area's top-left corner on the screen
+};
+
+// Types `text` into whatever has the keyboard focus, one key tap per character.
+void typeText(twtest::XTestClient& x, const std::string& text);
+
+// The pointer's button mask (Button1Mask, ...) from XQueryPointer.
+unsigned pointerButtons(twtest::XTestClient& x);
+
+} // namespace twe2e

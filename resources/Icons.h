@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 struct EmbeddedPng {
     const unsigned char* data;
@@ -11,3 +13,11 @@ struct EmbeddedPng {
 
 // The tool's icon at 16, 32 and 48 pixels.
 extern const EmbeddedPng kIconPngs[3];
+
+// The three images as data and length, the way windows take an icon.
+inline std::vector<std::pair<const unsigned char*, std::size_t>> iconImages() {
+    std::vector<std::pair<const unsigned char*, std::size_t>> images;
+    for (const EmbeddedPng& png : kIconPngs)
+        images.emplace_back(png.data, png.size);
+    return images;
+}

@@ -34,13 +34,6 @@ TLabel* newLabel(TForm* owner, int left, int top, int width, int height, const c
     return label;
 }
 
-std::vector<std::pair<const unsigned char*, std::size_t>> iconImages() {
-    std::vector<std::pair<const unsigned char*, std::size_t>> images;
-    for (const EmbeddedPng& png : kIconPngs)
-        images.emplace_back(png.data, png.size);
-    return images;
-}
-
 } // namespace
 
 TForm1::TForm1() {

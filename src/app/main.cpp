@@ -14,10 +14,7 @@ int main(int argc, char** argv) {
         CreateSyntheticInput();
         app.OnEndProcess = [] { ReleaseSyntheticInput(); };
         app.Initialize();
-        std::vector<std::pair<const unsigned char*, std::size_t>> icons;
-        for (const EmbeddedPng& png : kIconPngs)
-            icons.emplace_back(png.data, png.size);
-        app.SetIcon(icons);
+        app.SetIcon(iconImages());
         app.CreateForm(Form1);
         app.Run();
         app.EndProcess();

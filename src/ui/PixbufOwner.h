@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -46,3 +47,18 @@ public:
 private:
     GdkPixbuf* pixbuf_ = nullptr;
 };
+
+// Decodes each PNG and hands GTK's list of the pixbufs to use(); they live for that call.
+template <class Use>
+void withPixbufList(const std::vector<std::pair<const unsigned char*, std::size_t>>& pngs,
+                    Use use) {
+    std::vector<PixbufOwner> pixbufs;
+    GList* list = nullptr;
+    for (const auto& [data, size] : pngs) {
+        pixbufs.push_back(PixbufOwner::fromPng(data, size));
+        if (pixbufs.back())
+            list = g_list_append(list, pixbufs.back().get());
+    }
+    use(list);
+    g_list_free(list);
+}

@@ -75,16 +75,8 @@ void TApplication::Initialize() {
     initialized_ = true;
 }
 
-void TApplication::SetIcon(const std::vector<std::pair<const unsigned char*, std::size_t>>& Pngs) {
-    GList* list = nullptr;
-    std::vector<PixbufOwner> pixbufs;
-    for (const auto& [data, size] : Pngs) {
-        pixbufs.push_back(PixbufOwner::fromPng(data, size));
-        if (pixbufs.back())
-            list = g_list_append(list, pixbufs.back().get());
-    }
-    gtk_window_set_default_icon_list(list);
-    g_list_free(list);
+void TApplication::SetIcon(const TIconImages& Pngs) {
+    withPixbufList(Pngs, [&](GList* list) { gtk_window_set_default_icon_list(list); });
 }
 
 void TApplication::adoptForm(std::unique_ptr<TForm> form) {

@@ -20,7 +20,7 @@ public:
     void Initialize();
     bool Initialized() const { return initialized_; }
     // The application icon, as PNG data of several sizes.
-    void SetIcon(const std::vector<std::pair<const unsigned char*, std::size_t>>& Pngs);
+    void SetIcon(const TIconImages& Pngs);
 
     // Creates a form, sets Reference, runs its OnCreate; the first form becomes the main window.
     template <class T> void CreateForm(T*& Reference) {

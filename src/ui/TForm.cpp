@@ -50,16 +50,8 @@ void TForm::SetBounds(int Left, int Top, int ClientWidth, int ClientHeight) {
     gtk_window_set_default_size(GTK_WINDOW(window_), ClientWidth, ClientHeight);
 }
 
-void TForm::SetIcon(const std::vector<std::pair<const unsigned char*, std::size_t>>& Pngs) {
-    GList* list = nullptr;
-    std::vector<PixbufOwner> pixbufs;
-    for (const auto& [data, size] : Pngs) {
-        pixbufs.push_back(PixbufOwner::fromPng(data, size));
-        if (pixbufs.back())
-            list = g_list_append(list, pixbufs.back().get());
-    }
-    gtk_window_set_icon_list(GTK_WINDOW(window_), list);
-    g_list_free(list);
+void TForm::SetIcon(const TIconImages& Pngs) {
+    withPixbufList(Pngs, [&](GList* list) { gtk_window_set_icon_list(GTK_WINDOW(window_), list); });
 }
 
 void TForm::Show() {

@@ -24,7 +24,7 @@ public:
     int ClientWidth() const { return clientWidth_; }
     int ClientHeight() const { return clientHeight_; }
     // Icons of several sizes, as PNG data.
-    void SetIcon(const std::vector<std::pair<const unsigned char*, std::size_t>>& Pngs);
+    void SetIcon(const TIconImages& Pngs);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;

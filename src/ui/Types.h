@@ -1,9 +1,12 @@
 // Types.h: value types shared by the window layer, the input layer and the tool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 struct TPoint {
     int32_t X = 0;
@@ -21,6 +24,9 @@ public:
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// PNG images of one icon in several sizes: data and length of each.
+using TIconImages = std::vector<std::pair<const unsigned char*, std::size_t>>;
 
 enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2 };
 

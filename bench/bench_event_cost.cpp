@@ -1,16 +1,16 @@
-// bench_event_cost.cpp: the cost of one synthetic event against the floor of a kept connection.
+// bench_event_cost: the cost of one synthetic event against the floor of a kept connection.
 //
 // Both benchmarks end each iteration with the server having handled the request: XCloseDisplay
 // waits for the server (it syncs before closing), so the kept connection calls XSync after
 // every request too. The difference is then the price of connecting, the setup handshake and
 // the close, which is what one event per connection costs. One click is four such events.
+//
+//   bench_event_cost [--figures PATH] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,7 @@
 
 #include "XvfbServer.h"
 
+#include "Figures.h"
 #include "HeadlessServices.h"
 #include "XMouseInput.h"
 
@@ -57,35 +58,33 @@ void keptConnectionFloor(benchmark::State& state) {
 BENCHMARK(oneEventPerConnection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(keptConnectionFloor)->Unit(benchmark::kMicrosecond);
 
-// Prints as usual and keeps each benchmark's time per iteration for the ratio: the median when
-// the run was repeated, else the one run.
+// Prints as usual and keeps each benchmark's time per iteration; with repetitions, the median.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
-
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                microseconds[name] = run.GetAdjustedRealTime();
-                medians_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !medians_.contains(name)) {
-                microseconds[name] = run.GetAdjustedRealTime();
-            }
-        }
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                samples_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
     }
-    std::map<std::string, double> microseconds;
+    // Microseconds per iteration; 0 when the benchmark did not run.
+    double median(const std::string& name) const {
+        const auto found = samples_.find(name);
+        if (found == samples_.end() || found->second.empty())
+            return 0;
+        std::vector<double> v = found->second;
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    }
 
 private:
-    std::set<std::string> medians_;
+    std::map<std::string, std::vector<double>> samples_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Figures figures(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -94,17 +93,19 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext("X server", "private Xvfb " + server.display());
     benchmark::AddCustomContext("build type", TAPWRIGHT_BUILD_TYPE);
 
-    RatioReporter reporter(isatty(STDOUT_FILENO) ? RatioReporter::OO_ColorTabular
-                                                 : RatioReporter::OO_Tabular);
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto one = reporter.microseconds.find("oneEventPerConnection");
-    const auto floor = reporter.microseconds.find("keptConnectionFloor");
-    if (one != reporter.microseconds.end() && floor != reporter.microseconds.end() &&
-        floor->second > 0)
-        std::printf("one event: %.1f us, kept-connection floor: %.1f us, ratio %.1f; "
-                    "one click (four events) at least %.2f ms\n",
-                    one->second, floor->second, one->second / floor->second,
-                    4 * one->second / 1000.0);
+    const double one = reporter.median("oneEventPerConnection");
+    const double floor = reporter.median("keptConnectionFloor");
+    if (one > 0)
+        figures.add("one event", "own connection", "tapwright", one, "us");
+    if (floor > 0)
+        figures.add("one event", "kept connection (floor)", "tapwright", floor, "us");
+    if (one > 0 && floor > 0)
+        figures.add("one event", "own / kept", "tapwright", one / floor, "x");
+    if (one > 0)
+        figures.add("one event", "click rate floor (4 events)", "tapwright", 1e6 / (4 * one),
+                    "1/s");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,32 @@
+// Stats.cpp: percentiles and period accuracy.
+#include "Stats.h"
+
+#include <algorithm>
+#include <cmath>
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * double(values.size())));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+PeriodStats periodStats(const std::vector<uint64_t>& timesUs, double delayMs) {
+    PeriodStats s;
+    s.clicks = timesUs.size();
+    if (timesUs.size() < 2)
+        return s;
+    const double spanMs = double(timesUs.back() - timesUs.front()) / 1000.0;
+    const double intervals = double(timesUs.size() - 1);
+    s.meanPeriodMs = spanMs / intervals;
+    s.driftMs = spanMs - intervals * delayMs;
+    s.clicksPerSecond = spanMs > 0 ? intervals * 1000.0 / spanMs : 0;
+    std::vector<double> deviations;
+    for (std::size_t i = 1; i < timesUs.size(); ++i)
+        deviations.push_back(std::abs(double(timesUs[i] - timesUs[i - 1]) / 1000.0 - delayMs));
+    s.p50DevMs = percentile(deviations, 50);
+    s.p99DevMs = percentile(deviations, 99);
+    s.maxDevMs = percentile(deviations, 100);
+    return s;
+}

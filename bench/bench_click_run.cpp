@@ -1,0 +1,285 @@
+// bench_click_run: period accuracy, highest rate and F2 reaction of the click run, beside xdotool.
+//
+// The main window runs in this process on a private Xvfb, shown, with its poll timer running, and
+// is driven through its controls as the user would fill them. A recorder window (its own process)
+// sits at the target and stamps every press on arrival; xdotool then clicks the same recorder in
+// the same run. F2 is pressed through XTest from this process's own connection, like a keyboard.
+//
+//   bench_click_run [--figures PATH] [--only period|rate|xdotool|f2|poll]... [--rate-clicks N]
+// Without --only it runs everything; with it, only the parts named (xdotool: beside the period
+// and rate runs that are named too).
+// The tool's headers before Xlib's, and Xlib's Button1 macro gone after: it is a name of the form's.
+#include "SyntheticInput.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+#include "ClickTarget.h"
+#undef Button1
+
+#include <X11/keysym.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "EventCost.h"
+#include "Figures.h"
+#include "Stats.h"
+#include "XvfbServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kReactionTrials = 20;
+constexpr int kPollCalls = 2000;
+constexpr int kBesideEvents = 1000;
+// Longer than one poll period, so each F2 press lands at a fresh phase of the poll.
+constexpr int kPhaseSpreadMs = 100;
+
+// CPU time of a task, nanosecond resolution: /proc/<pid>/schedstat of the process's main thread.
+double cpuUs(pid_t pid) {
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), "r");
+    unsigned long long ns = 0;
+    if (file) {
+        if (std::fscanf(file, "%llu", &ns) != 1)
+            ns = 0;
+        std::fclose(file);
+    }
+    return double(ns) / 1000.0;
+}
+
+std::string sectionName(int delayMs, int clicks) {
+    return std::to_string(delayMs) + " ms x " + std::to_string(clicks);
+}
+
+// Runs the GUI loop until pred holds or the deadline passes. The loop sleeps in its own poll, so
+// the timers fire as they would in the tool; the wake-up only lets the deadline be noticed.
+bool pumpUntil(const std::function<bool()>& pred, Clock::duration deadline) {
+    const auto end = Clock::now() + deadline;
+    const guint wake = g_timeout_add(100, [](gpointer) { return gboolean(G_SOURCE_CONTINUE); },
+                                     nullptr);
+    bool held = pred();
+    while (!held && Clock::now() < end) {
+        g_main_context_iteration(nullptr, TRUE);
+        held = pred();
+    }
+    g_source_remove(wake);
+    return held;
+}
+
+// Lets the tool run idle for a while (its poll included); a spread of start phases, not a wait.
+void runIdleFor(Clock::duration duration) {
+    bool due = false;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+    const guint source = g_timeout_add(guint(ms), [](gpointer flag) {
+        *static_cast<bool*>(flag) = true;
+        return gboolean(G_SOURCE_REMOVE);
+    }, &due);
+    pumpUntil([&] { return due; }, duration + 1s);
+    if (!due)
+        g_source_remove(source);
+}
+
+class ClickRunBench {
+public:
+    ClickRunBench(Figures& figures, twtest::XTestClient& client, ClickTarget& target,
+                  const twtest::XvfbServer& server)
+        : figures_(figures), client_(client), target_(target), display_(server.display()),
+          serverPid_(server.pid()) {}
+
+    void setUp(int delayMs, int clicks) {
+        Form1->Edit_X->SetText(std::to_string(ClickTarget::kX));
+        Form1->Edit_Y->SetText(std::to_string(ClickTarget::kY));
+        Form1->SpinEdit1->SetValue(delayMs);
+        Form1->SpinEdit2->SetValue(clicks);
+    }
+
+    // CPU per click too: the GUI thread runs the whole click, and the X server serves it.
+    PeriodStats toolRun(int delayMs, int clicks, double& toolCpuUs, double& serverCpuUs) {
+        client_.warpPointer(ClickTarget::kHomeX, ClickTarget::kHomeY);
+        setUp(delayMs, clicks);
+        const double toolFrom = cpuUs(::getpid()), serverFrom = cpuUs(serverPid_);
+        Form1->Button1->Click();
+        const auto budget = std::chrono::milliseconds(int64_t(delayMs) * (clicks + 1) * 3) + 30s;
+        if (!pumpUntil([] { return !Form1->Timer2->Enabled(); }, budget))
+            std::fprintf(stderr, "the run did not end within %lld s\n",
+                         static_cast<long long>(budget / 1s));
+        toolCpuUs = (cpuUs(::getpid()) - toolFrom) / clicks;
+        serverCpuUs = (cpuUs(serverPid_) - serverFrom) / clicks;
+        return periodStats(target_.collectPresses(), delayMs);
+    }
+
+    // xdotool clicks with the pointer at the target and sleeps the delay after each click.
+    bool xdotoolRun(int delayMs, int clicks, PeriodStats& stats, double& serverCpuUs) {
+        client_.warpPointer(ClickTarget::kHomeX, ClickTarget::kHomeY);
+        const double serverFrom = cpuUs(serverPid_);
+        try {
+            twtest::ChildProcess xdotool({"xdotool", "mousemove", std::to_string(ClickTarget::kX),
+                                          std::to_string(ClickTarget::kY), "click", "--repeat",
+                                          std::to_string(clicks), "--delay",
+                                          std::to_string(delayMs), "1"},
+                                         {{"DISPLAY", display_}});
+            const auto budget =
+                std::chrono::milliseconds(int64_t(delayMs) * (clicks + 1) * 3) + 30s;
+            if (!xdotool.waitExit(std::chrono::duration_cast<std::chrono::milliseconds>(budget)))
+                std::fprintf(stderr, "xdotool did not end in time\n");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "xdotool not run (%s); install the xdotool package\n", e.what());
+            return false;
+        }
+        serverCpuUs = (cpuUs(serverPid_) - serverFrom) / clicks;
+        stats = periodStats(target_.collectPresses(), delayMs);
+        return true;
+    }
+
+    void report(const std::string& section, const std::string& subject, const PeriodStats& s) {
+        figures_.add(section, "clicks", subject, double(s.clicks), "");
+        figures_.add(section, "mean period", subject, s.meanPeriodMs, "ms");
+        figures_.add(section, "drift", subject, s.driftMs, "ms");
+        figures_.add(section, "p50 |interval - D|", subject, s.p50DevMs, "ms");
+        figures_.add(section, "p99 |interval - D|", subject, s.p99DevMs, "ms");
+        figures_.add(section, "max |interval - D|", subject, s.maxDevMs, "ms");
+        figures_.add(section, "clicks/s", subject, s.clicksPerSecond, "1/s");
+    }
+
+    // With rateShare, the run is put beside the rate that four own-connection events per click
+    // allow, timed just before and after it.
+    void period(int delayMs, int clicks, bool withXdotool, bool rateShare = false) {
+        const std::string section = sectionName(delayMs, clicks);
+        double toolCpu = 0, serverCpu = 0;
+        const double eventBeforeUs =
+            rateShare ? ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY)
+                      : 0;
+        const PeriodStats tool = toolRun(delayMs, clicks, toolCpu, serverCpu);
+        report(section, "tapwright", tool);
+        if (rateShare) {
+            const double eventUs =
+                (eventBeforeUs +
+                 ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY)) / 2;
+            figures_.add(section, "one event, beside the run", "tapwright", eventUs, "us");
+            figures_.add(section, "share of the rate floor", "tapwright",
+                         100.0 * tool.clicksPerSecond * 4 * eventUs / 1e6, "%");
+        }
+        figures_.add(section, "CPU per click, clicker", "tapwright", toolCpu, "us");
+        figures_.add(section, "CPU per click, X server", "tapwright", serverCpu, "us");
+        PeriodStats other;
+        if (withXdotool && xdotoolRun(delayMs, clicks, other, serverCpu)) {
+            report(section, "xdotool", other);
+            figures_.add(section, "CPU per click, X server", "xdotool", serverCpu, "us");
+        }
+    }
+
+    // F2 down to the first press at the recorder, with delay 1 and one click per run. The key
+    // is released once the click is made, well before the next poll could see it again.
+    void reaction() {
+        setUp(1, 1);
+        client_.warpPointer(ClickTarget::kHomeX, ClickTarget::kHomeY);
+        std::mt19937 phase(8);
+        std::uniform_int_distribution<int> spreadMs(0, kPhaseSpreadMs);
+        std::vector<double> reactionsMs;
+        for (int trial = 0; trial < kReactionTrials; ++trial) {
+            runIdleFor(std::chrono::milliseconds(spreadMs(phase)));
+            const uint64_t downUs = monoUs();
+            client_.pressKey(XK_F2);
+            const bool clicked = pumpUntil(
+                [] { return Form1->Timer2->Enabled() && ClicksLeft == 0; }, 5s);
+            client_.releaseKey(XK_F2);
+            pumpUntil([] { return !Form1->Timer2->Enabled(); }, 5s);
+            const std::vector<uint64_t> presses = target_.collectPresses();
+            if (!clicked || presses.size() != 1) {
+                std::fprintf(stderr, "F2 trial %d: %zu click(s) seen\n", trial, presses.size());
+                continue;
+            }
+            reactionsMs.push_back(double(presses.front() - downUs) / 1000.0);
+        }
+        figures_.add("F2 reaction", "trials", "tapwright", double(reactionsMs.size()), "");
+        figures_.add("F2 reaction", "median", "tapwright", percentile(reactionsMs, 50), "ms");
+        figures_.add("F2 reaction", "p90", "tapwright", percentile(reactionsMs, 90), "ms");
+        figures_.add("F2 reaction", "max", "tapwright", percentile(reactionsMs, 100), "ms");
+    }
+
+    // One hotkey poll with no key down: the key map and the pointer, one round trip each.
+    void idlePoll() {
+        std::vector<double> us;
+        for (int i = 0; i < kPollCalls; ++i) {
+            const uint64_t start = monoUs();
+            Form1->Timer1Timer(Form1);
+            us.push_back(double(monoUs() - start));
+        }
+        figures_.add("idle poll", "median", "tapwright", percentile(us, 50), "us");
+        figures_.add("idle poll", "p99", "tapwright", percentile(us, 99), "us");
+    }
+
+private:
+    Figures& figures_;
+    twtest::XTestClient& client_;
+    ClickTarget& target_;
+    std::string display_;
+    pid_t serverPid_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Figures figures(argc, argv);
+    std::set<std::string> only;
+    int rateClicks = 1000;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only.insert(argv[++i]);
+        else if (std::strcmp(argv[i], "--rate-clicks") == 0 && i + 1 < argc)
+            rateClicks = std::atoi(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: %s [--figures PATH] [--only period|rate|xdotool|f2|poll]"
+                                 "... [--rate-clicks N]\n", argv[0]);
+            return 2;
+        }
+    }
+    const auto wanted = [&](const char* part) { return only.empty() || only.count(part) > 0; };
+
+    twtest::XvfbServer server;
+    server.setAsDisplay();
+    printContext("bench_click_run", server.display());
+    twtest::XTestClient client(server.display());
+    ClickTarget target(server.display(), client);
+
+    // The tool's own start order: toolkit, input objects, then the main window.
+    int gtkArgc = 1;
+    char* gtkArgv[] = {argv[0], nullptr};
+    char** gtkArgvPtr = gtkArgv;
+    TApplication app(gtkArgc, gtkArgvPtr);
+    app.Initialize();
+    CreateSyntheticInput();
+    app.OnEndProcess = [] { ReleaseSyntheticInput(); };
+    app.CreateForm(Form1);
+    Form1->Show();
+    if (!pumpUntil([&] { return client.waitForWindow("Tapwright", 0ms) != 0; }, 10s))
+        std::fprintf(stderr, "the main window was not mapped\n");
+
+    ClickRunBench bench(figures, client, target, server);
+    const bool xdotool = wanted("xdotool");
+    if (wanted("period")) {
+        bench.period(20, 200, xdotool);
+        bench.period(50, 100, xdotool);
+    }
+    if (wanted("rate"))
+        bench.period(1, rateClicks, xdotool, true);
+    if (wanted("f2"))
+        bench.reaction();
+    if (wanted("poll"))
+        bench.idlePoll();
+    app.EndProcess();
+    Form1 = nullptr;
+    return 0;
+}

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <sys/resource.h>
 
 extern char** environ;
@@ -66,11 +67,12 @@ std::string findInPath(const std::string& program, const std::string& path) {
     std::size_t start = 0;
     while (true) {
         std::size_t colon = path.find(':', start);
-        std::string dir =
-            path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (dir.empty())
-            dir = ".";
-        std::string candidate = dir + "/" + program;
+        const std::string_view dir = std::string_view(path).substr(
+            start, colon == std::string::npos ? std::string::npos : colon - start);
+        // An empty entry is the current directory.
+        std::string candidate(dir.empty() ? std::string_view(".") : dir);
+        candidate += '/';
+        candidate += program;
         struct stat st;
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             ::access(candidate.c_str(), X_OK) == 0)

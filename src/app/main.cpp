@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
         // The input objects come last at start and go first at the end.
         CreateSyntheticInput();
         app.OnEndProcess = [] { ReleaseSyntheticInput(); };
+        app.OnConnectionLost = [] {
+            if (GlobalMouseInput)
+                GlobalMouseInput->ReleaseHeldButtons();
+        };
         app.Initialize();
         app.SetIcon(iconImages());
         app.CreateForm(Form1);

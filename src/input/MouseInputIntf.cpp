@@ -36,7 +36,27 @@ TPoint toScreen(const TControl& control, int32_t x, int32_t y) {
     return inputServices().clientToScreen(control, {x, y});
 }
 
+constexpr unsigned bitOf(TMouseButton button) {
+    return 1u << button;
+}
+
 } // namespace
+
+void TMouseInput::sendPress(TMouseButton Button) {
+    SendButtonPress(Button);
+    heldButtons_ |= bitOf(Button);
+}
+
+void TMouseInput::sendRelease(TMouseButton Button) {
+    SendButtonRelease(Button);
+    heldButtons_ &= ~bitOf(Button);
+}
+
+void TMouseInput::ReleaseHeldButtons() noexcept {
+    for (const TMouseButton button : {mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2})
+        if (heldButtons_ & bitOf(button))
+            sendRelease(button);
+}
 
 void TMouseInput::MovePointer(TShiftState Shift, int32_t X, int32_t Y) {
     ModifierHold hold(Shift);
@@ -47,14 +67,14 @@ void TMouseInput::MovePointer(TShiftState Shift, int32_t X, int32_t Y) {
 
 void TMouseInput::PressButton(TMouseButton Button, TShiftState Shift) {
     ModifierHold hold(Shift);
-    SendButtonPress(Button);
+    sendPress(Button);
     hold.release();
     inputServices().processMessages();
 }
 
 void TMouseInput::ReleaseButton(TMouseButton Button, TShiftState Shift) {
     ModifierHold hold(Shift);
-    SendButtonRelease(Button);
+    sendRelease(Button);
     hold.release();
     inputServices().processMessages();
 }
@@ -62,7 +82,7 @@ void TMouseInput::ReleaseButton(TMouseButton Button, TShiftState Shift) {
 void TMouseInput::PressButton(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     ModifierHold hold(Shift);
     SendPointerMotion(X, Y);
-    SendButtonPress(Button);
+    sendPress(Button);
     hold.release();
 }
 

@@ -37,6 +37,10 @@ int onConnectionLost(Display* display) {
     std::fprintf(stderr, "tapwright: lost the connection to the X server %s\n",
                  display ? DisplayString(display) : "");
     std::fflush(stderr);
+    // The break may come from inside a click, between its press and release; when only this
+    // connection broke and the server lives on, the release must still reach it.
+    if (Application && Application->OnConnectionLost)
+        Application->OnConnectionLost();
     _exit(1);
 }
 

@@ -47,6 +47,10 @@ public:
     // EndProcess, then exit with status 0.
     [[noreturn]] void Halt() noexcept;
     std::function<void()> OnEndProcess;
+    // Runs when an X connection of the process breaks, just before the process ends at once
+    // (status 1, no EndProcess): the place to undo what must not outlive the tool. Must not
+    // throw; the other connections may still work.
+    std::function<void()> OnConnectionLost;
 
     // The executable's file name without directory and extension.
     std::string Title() const;

@@ -18,16 +18,6 @@ gboolean keepAwake(gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
-GtkWidget* findMessageDialog() {
-    GtkWidget* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l; l = l->next)
-        if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
-            found = GTK_WIDGET(l->data);
-    g_list_free(all);
-    return found;
-}
-
 struct DialogAnswer {
     DialogSeen* seen;
     int response;
@@ -35,7 +25,7 @@ struct DialogAnswer {
 };
 
 gboolean answer(gpointer data) {
-    GtkWidget* dialog = findMessageDialog();
+    GtkWidget* dialog = openMessageDialog();
     if (!dialog)
         return G_SOURCE_CONTINUE;
     std::unique_ptr<DialogAnswer> a(static_cast<DialogAnswer*>(data));
@@ -52,6 +42,16 @@ gboolean answer(gpointer data) {
 }
 
 } // namespace
+
+GtkWidget* openMessageDialog() {
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next)
+        if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
+            found = GTK_WIDGET(l->data);
+    g_list_free(all);
+    return found;
+}
 
 GuiSession& GuiSession::get() {
     static GuiSession session;

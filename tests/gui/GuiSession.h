@@ -28,6 +28,9 @@ private:
     twtest::XvfbServer server_;
 };
 
+// The error dialog that is open now, or null.
+_GtkWidget* openMessageDialog();
+
 // What an error dialog showed, and how the test answered it.
 struct DialogSeen {
     bool shown = false;

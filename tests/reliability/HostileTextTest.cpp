@@ -77,16 +77,6 @@ private:
     int saved_ = -1;
 };
 
-GtkWidget* openMessageDialog() {
-    GtkWidget* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* l = all; l; l = l->next)
-        if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data)))
-            found = GTK_WIDGET(l->data);
-    g_list_free(all);
-    return found;
-}
-
 // The text the dialog's label shows, after any markup it would interpret.
 std::string shownMessage(GtkWidget* dialog) {
     std::string shown;

@@ -2,12 +2,17 @@
 #include "TLabel.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include <gtk/gtk.h>
 
+#include "Guard.h"
 #include "TForm.h"
 
 namespace {
+// Half a frame of a 60 Hz display: captions set faster than this could not all be seen.
+constexpr int64_t kFrameUs = 8000;
+
 GtkWidget* newLabel() {
     GtkWidget* label = gtk_label_new("");
     gtk_misc_set_alignment(GTK_MISC(label), 0.0f, 0.0f);
@@ -17,12 +22,40 @@ GtkWidget* newLabel() {
 
 TLabel::TLabel(TForm* Owner) : TControl(Owner, newLabel()) {}
 
+TLabel::~TLabel() {
+    if (frameSource_)
+        g_source_remove(frameSource_);
+}
+
 void TLabel::SetCaption(const std::string& Caption) {
     if (Caption == caption_)
         return;
     caption_ = Caption;
+    // A caption that replaces one shown less than a frame ago waits for the frame's end; the
+    // latest one is shown then. An empty caption marks an end and is shown at once.
+    const int64_t sinceUs = g_get_monotonic_time() - shownAtUs_;
+    if (caption_.empty() || sinceUs >= kFrameUs) {
+        showCaption();
+        return;
+    }
+    if (!frameSource_)
+        frameSource_ = g_timeout_add(static_cast<guint>((kFrameUs - sinceUs + 999) / 1000),
+                                     &TLabel::onFrameEnd, this);
+}
+
+void TLabel::showCaption() {
+    if (frameSource_)
+        g_source_remove(std::exchange(frameSource_, 0u));
+    shownAtUs_ = g_get_monotonic_time();
     // Plain text: a caption is never taken as markup or mnemonics.
     gtk_label_set_text(GTK_LABEL(Handle()), caption_.c_str());
+}
+
+int TLabel::onFrameEnd(void* self) noexcept {
+    auto* label = static_cast<TLabel*>(self);
+    label->frameSource_ = 0;
+    runGuarded([&] { label->showCaption(); });
+    return G_SOURCE_REMOVE;
 }
 
 void TLabel::SetFont(const TFont& Font) {

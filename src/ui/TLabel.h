@@ -4,6 +4,7 @@
 #include "TControl.h"
 #include "TFont.h"
 
+#include <cstdint>
 #include <string>
 
 enum TCursor : int8_t { crDefault = 0, crHandPoint = -21 };
@@ -13,7 +14,11 @@ enum TCursor : int8_t { crDefault = 0, crHandPoint = -21 };
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm* Owner);
+    ~TLabel() override;
 
+    // Caption() changes at once, and so does the widget, except while captions follow each
+    // other faster than a display shows them (a countdown at a 1 ms delay): then the widget
+    // shows the latest one at the end of the frame, and one repaint per frame is paid for.
     void SetCaption(const std::string& Caption);
     const std::string& Caption() const { return caption_; }
 
@@ -33,7 +38,12 @@ protected:
     bool AutoSize() const override { return true; }
 
 private:
+    void showCaption();
+    static int onFrameEnd(void* self) noexcept;
+
     std::string caption_;
+    unsigned frameSource_ = 0; // GLib source of the pending update, 0 when none
+    int64_t shownAtUs_ = 0;    // monotonic time the widget last took a caption
     TFont font_;
     TCursor cursor_ = crDefault;
 };

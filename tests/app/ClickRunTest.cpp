@@ -134,13 +134,17 @@ protected:
         std::vector<ScreenPoint> pointer;
     } seen;
 
+    void noteSeen() {
+        note(seen.countdown, countdown());
+        note(seen.button, shownText(Form1->Button1));
+        note(seen.pointer, x->pointer());
+    }
+
     // Runs the event loop until done() holds, noting between passes what the user would see.
     bool pumpWatching(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s) {
         return gui->pumpUntil(
             [&] {
-                note(seen.countdown, countdown());
-                note(seen.button, shownText(Form1->Button1));
-                note(seen.pointer, x->pointer());
+                noteSeen();
                 return done();
             },
             deadline);
@@ -150,14 +154,9 @@ protected:
         return pumpWatching([&] { return idle(); });
     }
 
-    // Runs the event loop while another timer ticks n times at 10 ms: proof that time passed.
+    // Lets time pass (n ticks of a 10 ms timer), noting what the user would see.
     void letTicksPass(int n) {
-        TTimer witness;
-        int ticks = 0;
-        witness.OnTimer = [&](TObject*) { ++ticks; };
-        witness.SetInterval(10);
-        witness.SetEnabled(true);
-        ASSERT_TRUE(pumpWatching([&] { return ticks >= n; }));
+        ASSERT_TRUE(gui->letTicksPass(n, [&] { noteSeen(); }));
     }
 
     // The left-button events that reached the recorder so far, in root coordinates; then

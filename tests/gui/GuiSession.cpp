@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include "TApplication.h"
+#include "TTimer.h"
 
 namespace {
 
@@ -77,6 +78,19 @@ bool GuiSession::pumpUntil(const std::function<bool()>& pred, std::chrono::milli
     }
     g_source_remove(wake);
     return ok;
+}
+
+bool GuiSession::letTicksPass(int n, const std::function<void()>& onPass) {
+    TTimer witness;
+    int ticks = 0;
+    witness.OnTimer = [&](TObject*) { ++ticks; };
+    witness.SetInterval(10);
+    witness.SetEnabled(true);
+    return pumpUntil([&] {
+        if (onPass)
+            onPass();
+        return ticks >= n;
+    });
 }
 
 void GuiSession::settle() {

@@ -20,6 +20,9 @@ public:
     // poll, so timers fire on time while waiting.
     bool pumpUntil(const std::function<bool()>& pred,
                    std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // Runs the event loop while a timer of its own ticks n times at 10 ms: proof that time
+    // passed, for checking that something did not happen. onPass runs after every pass.
+    bool letTicksPass(int n, const std::function<void()>& onPass = {});
     // Runs the event loop until the X server has answered everything sent so far.
     void settle();
 

@@ -11,6 +11,7 @@
 #include "TApplication.h"
 #include "TButton.h"
 #include "TForm.h"
+#include "TLabel.h"
 #include "TTimer.h"
 
 namespace {
@@ -21,6 +22,10 @@ class WindowLayer : public testing::Test {
 protected:
     GuiSession& gui = GuiSession::get();
 };
+
+std::string shownText(const TLabel& label) {
+    return gtk_label_get_text(GTK_LABEL(label.Handle()));
+}
 
 TEST_F(WindowLayer, IntervalZeroArmsNothingAndDisablingStopsTicks) {
     TTimer idle, clock;
@@ -151,6 +156,38 @@ TEST_F(WindowLayer, OkReturnsWithTimersAsTheyWereAndNoTickDuringTheDialog) {
     EXPECT_EQ(timer->Interval(), 1u);
     const int after = ticks;
     ASSERT_TRUE(gui.pumpUntil([&] { return ticks > after; }));
+}
+
+TEST_F(WindowLayer, LabelEndsOnItsLatestCaptionAndShowsAnEmptyOneAtOnce) {
+    TForm form;
+    auto* label = form.Add<TLabel>(&form);
+    // Faster than a display shows them: the caption follows each at once, the widget may skip
+    // some but ends on the last, and nothing older arrives after it.
+    for (const char* caption : {"3", "2", "1"}) {
+        label->SetCaption(caption);
+        EXPECT_EQ(label->Caption(), caption);
+    }
+    ASSERT_TRUE(gui.pumpUntil([&] { return shownText(*label) == "1"; }));
+    ASSERT_TRUE(gui.letTicksPass(3));
+    EXPECT_EQ(shownText(*label), "1");
+
+    label->SetCaption("9");
+    label->SetCaption("8");
+    label->SetCaption("");
+    EXPECT_EQ(shownText(*label), "") << "an empty caption waited for the frame";
+    ASSERT_TRUE(gui.letTicksPass(3));
+    EXPECT_EQ(shownText(*label), "") << "a caption set before it was shown after it";
+}
+
+TEST_F(WindowLayer, LabelDestroyedWithACaptionPendingLeavesNothingBehind) {
+    {
+        TForm form;
+        auto* label = form.Add<TLabel>(&form);
+        label->SetCaption("2");
+        label->SetCaption("1");
+    }
+    // The pending update belonged to the label; had it stayed, it would run on freed memory.
+    ASSERT_TRUE(gui.letTicksPass(3));
 }
 
 // Ending answers end the process with status 0 after the forms' OnDestroy ran once.

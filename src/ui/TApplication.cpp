@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <execinfo.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -58,11 +59,25 @@ void logStackTrace() noexcept {
     backtrace_symbols_fd(frames, n, STDERR_FILENO);
 }
 
+// GTK 2 blinks a text cursor for ever unless told otherwise. Where neither the desktop nor a gtkrc
+// sets a limit, stop after 10 s without input, as current desktops do, so that a focused window
+// left alone repaints nothing. At rc level, so a desktop setting that arrives later still wins.
+void limitCursorBlinking() {
+    gint seconds = 0;
+    g_object_get(gtk_settings_get_default(), "gtk-cursor-blink-timeout", &seconds, nullptr);
+    if (seconds == G_MAXINT)
+        gtk_rc_parse_string("gtk-cursor-blink-timeout = 10");
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char**& argv) {
+    // All work is on this thread; GLib's helper thread (signals, child watches) would otherwise
+    // get a malloc arena of its own, several hundred kB resident for a few small blocks.
+    mallopt(M_ARENA_MAX, 1);
     // Ends the process with GTK's own message when no display can be opened.
     gtk_init(&argc, &argv);
+    limitCursorBlinking();
     Application = this;
     XSetIOErrorHandler(onConnectionLost);
     for (int sig : {SIGINT, SIGTERM, SIGHUP})

@@ -1,6 +1,8 @@
 // WindowLayerTest.cpp: timers, the error guard and the error report, in-process under Xvfb.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include <gtk/gtk.h>
@@ -13,6 +15,7 @@
 #include "TForm.h"
 #include "TLabel.h"
 #include "TTimer.h"
+#include "XvfbServer.h"
 
 namespace {
 
@@ -188,6 +191,44 @@ TEST_F(WindowLayer, LabelDestroyedWithACaptionPendingLeavesNothingBehind) {
     }
     // The pending update belonged to the label; had it stayed, it would run on freed memory.
     ASSERT_TRUE(gui.letTicksPass(3));
+}
+
+// Starts the toolkit and ends the process with the cursor blink limit as its status.
+[[noreturn]] void exitWithBlinkTimeout(const std::string& display, const char* rcFiles) {
+    setenv("DISPLAY", display.c_str(), 1);
+    if (rcFiles)
+        setenv("GTK2_RC_FILES", rcFiles, 1);
+    else
+        unsetenv("GTK2_RC_FILES");
+    int argc = 1;
+    char name[] = "ui_tests";
+    char* args[] = {name, nullptr};
+    char** argv = args;
+    TApplication app(argc, argv);
+    gint seconds = 0;
+    g_object_get(gtk_settings_get_default(), "gtk-cursor-blink-timeout", &seconds, nullptr);
+    std::_Exit(seconds);
+}
+
+// In a fresh process each: GTK reads its settings once, at start.
+TEST(TextCursor, StopsBlinkingAfterTenSecondsUnlessAGtkrcSetsALimit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    twtest::XvfbServer server;
+    const std::string rcPath = testing::TempDir() + "tapwright-blink.gtkrc";
+    {
+        std::ofstream rc(rcPath);
+        rc << "gtk-cursor-blink-timeout = 3\n";
+    }
+    struct Case {
+        const char* rcFiles;
+        int seconds;
+    };
+    const Case cases[] = {{nullptr, 10}, {rcPath.c_str(), 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rcFiles ? c.rcFiles : "no gtkrc");
+        EXPECT_EXIT(exitWithBlinkTimeout(server.display(), c.rcFiles),
+                    testing::ExitedWithCode(c.seconds), "");
+    }
 }
 
 // Ending answers end the process with status 0 after the forms' OnDestroy ran once.

@@ -11,24 +11,62 @@
 #include "TimerSchedule.h"
 
 // GLib's own periodic timeout re-arms from the moment of dispatch, so each tick's lateness
-// shifts all later ones; a ready time taken from a fixed schedule does not drift. GLib turns a
-// ready time into a poll timeout rounded up to the millisecond, so each tick would also wake up
-// to 1 ms late; a timerfd at the same absolute time wakes the poll within microseconds. The
-// ready time stays as well, and is all there is when no timerfd can be made.
+// shifts all later ones; a ready time taken from a fixed schedule does not drift.
+//
+// GLib turns a ready time into a poll timeout rounded up to the millisecond, so each tick would
+// also wake up to 1 ms late. A timerfd at the same absolute time wakes the poll within
+// microseconds. It sits in a source of its own that only wakes the loop and is never dispatched:
+// a source's own fds leave the poll set and rejoin it around each of its dispatches, and each of
+// those changes costs the idle loop an extra wake-up.
 struct TTimer::Source {
     GSource base;
     TTimer* owner;
-    int wakeFd; // -1 when none
+    GSource* waker; // owned; null when no timerfd could be made
 
     void armAt(int64_t dueUs);
-    void drainWake() const;
     static void finalize(GSource* source) noexcept;
 };
+
+namespace {
+
+struct Waker {
+    GSource base;
+    GPollFD poll;
+};
+
+// Empties the timerfd once it has fired; the timer's own ready time then makes it ready.
+int checkWaker(GSource* source) noexcept {
+    auto* waker = reinterpret_cast<Waker*>(source);
+    if (waker->poll.revents & G_IO_IN) {
+        uint64_t expirations = 0;
+        [[maybe_unused]] const ssize_t n = read(waker->poll.fd, &expirations, sizeof expirations);
+    }
+    return FALSE;
+}
+
+void finalizeWaker(GSource* source) noexcept {
+    close(reinterpret_cast<Waker*>(source)->poll.fd);
+}
+
+GSource* newWaker() {
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    static GSourceFuncs funcs = {nullptr, &checkWaker, nullptr, &finalizeWaker, nullptr, nullptr};
+    GSource* source = g_source_new(&funcs, sizeof(Waker));
+    auto* waker = reinterpret_cast<Waker*>(source);
+    waker->poll = {fd, G_IO_IN, 0};
+    g_source_add_poll(source, &waker->poll);
+    g_source_attach(source, nullptr);
+    return source;
+}
+
+} // namespace
 
 // Both clocks are CLOCK_MONOTONIC: GLib's monotonic time is that clock in microseconds.
 void TTimer::Source::armAt(int64_t dueUs) {
     g_source_set_ready_time(&base, dueUs);
-    if (wakeFd < 0)
+    if (!waker)
         return;
     itimerspec at{};
     at.it_value.tv_sec = static_cast<time_t>(dueUs / 1000000);
@@ -36,21 +74,14 @@ void TTimer::Source::armAt(int64_t dueUs) {
     // An all-zero time would disarm the timerfd instead.
     if (at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0)
         at.it_value.tv_nsec = 1;
-    timerfd_settime(wakeFd, TFD_TIMER_ABSTIME, &at, nullptr);
-}
-
-void TTimer::Source::drainWake() const {
-    if (wakeFd < 0)
-        return;
-    uint64_t expirations = 0;
-    // Non-blocking: nothing to read (EAGAIN) when the ready time came first.
-    [[maybe_unused]] const ssize_t n = read(wakeFd, &expirations, sizeof expirations);
+    timerfd_settime(reinterpret_cast<Waker*>(waker)->poll.fd, TFD_TIMER_ABSTIME, &at, nullptr);
 }
 
 void TTimer::Source::finalize(GSource* source) noexcept {
-    const int fd = reinterpret_cast<Source*>(source)->wakeFd;
-    if (fd >= 0)
-        close(fd);
+    if (GSource* waker = reinterpret_cast<Source*>(source)->waker) {
+        g_source_destroy(waker);
+        g_source_unref(waker);
+    }
 }
 
 TTimer::TTimer() = default;
@@ -82,9 +113,7 @@ void TTimer::rearm() {
     GSource* source = g_source_new(&funcs, sizeof(Source));
     auto* s = reinterpret_cast<Source*>(source);
     s->owner = this;
-    s->wakeFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (s->wakeFd >= 0)
-        g_source_add_unix_fd(source, s->wakeFd, G_IO_IN);
+    s->waker = newWaker();
     schedule_ = std::make_unique<TimerSchedule>(g_get_monotonic_time(), int64_t{interval_} * 1000);
     s->armAt(schedule_->due());
     g_source_attach(source, nullptr);
@@ -95,7 +124,9 @@ void TTimer::disarm() noexcept {
     if (!source_)
         return;
     // Safe while this source is being dispatched: GLib keeps its own reference until then,
-    // and a destroyed source is never dispatched again.
+    // and a destroyed source is never dispatched again. The waker stops at once.
+    if (GSource* waker = reinterpret_cast<Source*>(source_)->waker)
+        g_source_destroy(waker);
     g_source_destroy(source_);
     g_source_unref(source_);
     source_ = nullptr;
@@ -105,9 +136,7 @@ int TTimer::dispatch(GSource* source, GSourceFunc, gpointer) noexcept {
     auto* s = reinterpret_cast<Source*>(source);
     TTimer* timer = s->owner;
     // Schedule the next tick first: the handler may disarm or re-arm this timer. GLib does not
-    // dispatch a source again while its dispatch runs (nor polls its fd), so ticks of one source
-    // never overlap.
-    s->drainWake();
+    // dispatch a source again while its dispatch runs, so ticks of one source never overlap.
     s->armAt(timer->schedule_->advance(g_get_monotonic_time()));
     runGuarded([&] { timer->tick(); });
     return G_SOURCE_CONTINUE;

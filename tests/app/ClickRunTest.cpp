@@ -22,10 +22,6 @@ using namespace std::chrono_literals;
 using twtest::Event;
 using twtest::ScreenPoint;
 
-// The recorder covers every target used here, the left screen edge included; the tool's window
-// (397, 306, 337 x 208) and the pointer's home lie outside it.
-constexpr int kRecorderLeft = 0, kRecorderTop = 100, kRecorderSize = 300;
-constexpr ScreenPoint kHome{600, 600};
 // Where the test's own marker click on the recorder goes.
 constexpr ScreenPoint kMarker{290, 390};
 
@@ -100,10 +96,9 @@ protected:
         MainWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        recorder = std::make_unique<twtest::Recorder>(gui->server().display(), kRecorderLeft,
-                                                      kRecorderTop, kRecorderSize, kRecorderSize);
-        ASSERT_TRUE(recorder->waitReady()) << recorder->describe();
-        x->warpPointer(kHome.x, kHome.y);
+        startRecorder();
+        if (HasFatalFailure())
+            return;
         answerDialogs();
     }
 
@@ -112,7 +107,6 @@ protected:
             EXPECT_FALSE(shownDialog.shown) << "unexpected error dialog: " << shownDialog.text;
         }
         whileDialogOpen = nullptr;
-        recorder.reset();
         MainWindowTest::TearDown();
     }
 
@@ -187,7 +181,6 @@ protected:
     }
 
     SteppedServices stepped;
-    std::unique_ptr<twtest::Recorder> recorder;
 
 private:
     template <class T> static void note(std::vector<T>& changes, const T& now) {

@@ -25,7 +25,15 @@ void MainWindowTest::SetUp() {
     gui->settle();
 }
 
+void MainWindowTest::startRecorder() {
+    recorder = std::make_unique<twtest::Recorder>(gui->server().display(), kRecorderLeft,
+                                                  kRecorderTop, kRecorderSize, kRecorderSize);
+    ASSERT_TRUE(recorder->waitReady()) << recorder->describe();
+    x->warpPointer(kHome.x, kHome.y);
+}
+
 void MainWindowTest::TearDown() {
+    recorder.reset();
     // The end of process, while the server still runs (the session's Xvfb goes at exit).
     if (Application && Form1) {
         Application->EndProcess();

@@ -31,15 +31,11 @@ void PrintTo(const ScreenPoint& p, std::ostream* out) {
 namespace {
 
 using namespace std::chrono_literals;
-using twe2e::ToolSession;
+// The scene (recorder, target, rest) and the tool driven through its window.
+using namespace twe2e;
 using twtest::Event;
 using twtest::Recorder;
 using twtest::ScreenPoint;
-
-// A target window away from the tool's, and a resting place for the pointer off both.
-constexpr int kRecorderX = 700, kRecorderY = 100, kRecorderSize = 200;
-constexpr ScreenPoint kTarget{800, 200};
-constexpr ScreenPoint kRest{150, 650};
 
 class EndToEnd : public twtest::XvfbTest {
 protected:
@@ -94,9 +90,8 @@ std::vector<IconImage> readNetWmIcon(Display* display, Window window) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<IconImage> images;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0,
-                           1 << 20, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) != Success ||
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20,
+                           False, XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
         !data)
         return images;
     // Xlib hands format-32 data over as longs, whatever their size.
@@ -126,8 +121,9 @@ TEST_F(EndToEnd, WindowIsTitledPlacedSizedWithItsIconAndClosesWithStatusZero) {
     EXPECT_TRUE(twtest::waitFor([&] {
         seen = x().windowGeometry(tool.window());
         return seen == twe2e::kMainWindowRect;
-    })) << "geometry " << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1) << " "
-        << (seen ? seen->width : -1) << "x" << (seen ? seen->height : -1);
+    })) << "geometry "
+        << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1) << " " << (seen ? seen->width : -1)
+        << "x" << (seen ? seen->height : -1);
 
     std::set<int> sizes;
     for (const auto& image : readNetWmIcon(x().display(), tool.window())) {
@@ -268,7 +264,8 @@ TEST_F(EndToEnd, F2PressedInAnotherWindowStartsARunAndReachesThatWindow) {
     ASSERT_TRUE(twtest::waitFor([&] {
         return recorder->count(Event::ButtonDown) == recorder->count(Event::ButtonUp) &&
                tool.countdownPixels() == emptyCountdown;
-    })) << "the run did not end: " << recorder->describe();
+    })) << "the run did not end: "
+        << recorder->describe();
     // A reading that comes late can be followed closely by one on time; when that one still finds
     // F2 down it stops the run, as a user holding F2 that long would. So 1 to all 3 clicks.
     const std::size_t clicks = clicksAtTarget(*recorder);

@@ -120,7 +120,8 @@ std::string ToolSession::describe() {
         out << ", running";
     else
         out << ", exited with status " << process_->exitStatus();
-    out << "\n--- its stdout:\n" << process_->stdoutText() << "--- its stderr:\n"
+    out << "\n--- its stdout:\n"
+        << process_->stdoutText() << "--- its stderr:\n"
         << process_->stderrText() << "---";
     return out.str();
 }

@@ -38,6 +38,12 @@ inline constexpr ClientRect kCountdownArea{112, 132, 100, 17};
 // The dialog of an error report is titled after the executable's file name.
 inline constexpr const char* kErrorDialogTitle = "tapwright";
 
+// The scene of a run: a recorder window away from the tool's as the target, and a resting place
+// for the pointer off both.
+inline constexpr int kRecorderX = 700, kRecorderY = 100, kRecorderSize = 200;
+inline constexpr twtest::ScreenPoint kTarget{800, 200};
+inline constexpr twtest::ScreenPoint kRest{150, 650};
+
 // Starts tapwright on `display` and waits until its window "Tapwright" is viewable. The user's
 // actions go through `x`, the test's own connection. The destructor kills the process if the
 // test has not ended it.

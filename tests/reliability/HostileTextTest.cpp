@@ -26,9 +26,7 @@ constexpr std::size_t kDialogMessageBytes = 1000;
 constexpr const char* kDialogTail =
     ".\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
 
-constexpr int kRecorderLeft = 0, kRecorderTop = 100, kRecorderSize = 300;
 constexpr twtest::ScreenPoint kValidTarget{100, 200};
-constexpr twtest::ScreenPoint kHome{600, 600};
 
 // Points fd 2 at a temporary file while it lives, so the test reads what the tool logs.
 class StderrCapture {
@@ -111,20 +109,10 @@ protected:
         MainWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        recorder = std::make_unique<twtest::Recorder>(gui->server().display(), kRecorderLeft,
-                                                      kRecorderTop, kRecorderSize, kRecorderSize);
-        ASSERT_TRUE(recorder->waitReady()) << recorder->describe();
-        x->warpPointer(kHome.x, kHome.y);
-    }
-
-    void TearDown() override {
-        recorder.reset();
-        MainWindowTest::TearDown();
+        startRecorder();
     }
 
     bool idle() const { return shownText(Form1->Button1) == "Start (F2)"; }
-
-    std::unique_ptr<twtest::Recorder> recorder;
 };
 
 TEST_F(HostileText, IsRefusedInADialogOnScreenLoggedWholeAndTheToolWorksOnAfterOk) {

@@ -29,14 +29,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using twe2e::ToolSession;
+// The scene (recorder, target, rest) and the tool driven through its window.
+using namespace twe2e;
 using twtest::Event;
 using twtest::Recorder;
 using twtest::ScreenPoint;
 
-constexpr int kRecorderX = 700, kRecorderY = 100, kRecorderSize = 200;
-constexpr ScreenPoint kTarget{800, 200};
-constexpr ScreenPoint kRest{150, 650};
 // Enough clicks seen that the run is surely under way; the count is far from its end.
 constexpr std::size_t kClicksBeforeFault = 20;
 constexpr const char* kLongRun = "100000";

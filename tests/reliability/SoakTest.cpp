@@ -19,7 +19,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using twe2e::ToolSession;
+// The scene (recorder, target, rest) and the tool driven through its window.
+using namespace twe2e;
 using twtest::Event;
 
 constexpr long kDefaultClicks = 10000;
@@ -27,10 +28,6 @@ constexpr long kDefaultClicks = 10000;
 // has used for the clicks before. The slack covers the allocator's own growth.
 constexpr long kWarmUpClicks = 1000;
 constexpr long kRssSlackKb = 2048;
-
-constexpr int kRecorderX = 700, kRecorderY = 100, kRecorderSize = 200;
-constexpr twtest::ScreenPoint kTarget{800, 200};
-constexpr twtest::ScreenPoint kRest{150, 650};
 
 long soakClicks() {
     const char* text = std::getenv("TAPWRIGHT_SOAK_CLICKS");

@@ -25,7 +25,8 @@ public:
     // Arrival times (µs) of the left-button presses since the last call, in order. A right click
     // from our own connection closes the batch: the server delivers events in order, so once
     // its press has arrived every click sent before it has too, and no extra one can follow.
-    std::vector<uint64_t> collectPresses(std::chrono::milliseconds deadline = std::chrono::seconds(30));
+    std::vector<uint64_t>
+    collectPresses(std::chrono::milliseconds deadline = std::chrono::seconds(30));
 
     twtest::Recorder& recorder() { return recorder_; }
 

@@ -30,16 +30,15 @@ Figures::~Figures() {
     }
 }
 
-void Figures::add(const std::string& section, const std::string& figure,
-                  const std::string& subject, double value, const std::string& unit) {
-    std::printf("  %-22s %-28s %-10s %12.3f %s\n", section.c_str(), figure.c_str(),
-                subject.c_str(), value, unit.c_str());
+void Figures::add(const std::string& section, const std::string& figure, const std::string& subject,
+                  double value, const std::string& unit) {
+    std::printf("  %-22s %-28s %-10s %12.3f %s\n", section.c_str(), figure.c_str(), subject.c_str(),
+                value, unit.c_str());
     std::fflush(stdout);
     rows_.push_back({section, figure, subject, unit, value});
 }
 
 void printContext(const char* program, const std::string& display) {
-    std::printf("%s: %s build, private Xvfb %s\n", program, TAPWRIGHT_BUILD_TYPE,
-                display.c_str());
+    std::printf("%s: %s build, private Xvfb %s\n", program, TAPWRIGHT_BUILD_TYPE, display.c_str());
     std::fflush(stdout);
 }

@@ -28,5 +28,11 @@ PeriodStats periodStats(const std::vector<uint64_t>& timesUs, double delayMs) {
     s.p50DevMs = percentile(deviations, 50);
     s.p99DevMs = percentile(deviations, 99);
     s.maxDevMs = percentile(deviations, 100);
+    if (timesUs.size() >= 3) {
+        const PeriodStats rest =
+            periodStats(std::vector<uint64_t>(timesUs.begin() + 1, timesUs.end()), delayMs);
+        s.driftFromSecondMs = rest.driftMs;
+        s.p99DevFromSecondMs = rest.p99DevMs;
+    }
     return s;
 }

@@ -18,6 +18,10 @@ struct PeriodStats {
     double p99DevMs = 0;
     double maxDevMs = 0;
     double clicksPerSecond = 0;
+    // The same two from the second click on: the first click after a pause pays for waking an
+    // idle machine (see BENCHMARKS.md), which the rest of the run does not.
+    double driftFromSecondMs = 0;
+    double p99DevFromSecondMs = 0;
 };
 
 // From the times (microseconds, one clock) at which the clicks arrived, in order.

@@ -8,7 +8,8 @@
 //   bench_click_run [--figures PATH] [--only period|rate|xdotool|f2|poll]... [--rate-clicks N]
 // Without --only it runs everything; with it, only the parts named (xdotool: beside the period
 // and rate runs that are named too).
-// The tool's headers before Xlib's, and Xlib's Button1 macro gone after: it is a name of the form's.
+// The tool's headers before Xlib's, and Xlib's Button1 macro gone after: it is a name of the
+// form's.
 #include "SyntheticInput.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -67,8 +68,8 @@ std::string sectionName(int delayMs, int clicks) {
 // the timers fire as they would in the tool; the wake-up only lets the deadline be noticed.
 bool pumpUntil(const std::function<bool()>& pred, Clock::duration deadline) {
     const auto end = Clock::now() + deadline;
-    const guint wake = g_timeout_add(100, [](gpointer) { return gboolean(G_SOURCE_CONTINUE); },
-                                     nullptr);
+    const guint wake = g_timeout_add(
+        100, [](gpointer) { return gboolean(G_SOURCE_CONTINUE); }, nullptr);
     bool held = pred();
     while (!held && Clock::now() < end) {
         g_main_context_iteration(nullptr, TRUE);
@@ -82,10 +83,13 @@ bool pumpUntil(const std::function<bool()>& pred, Clock::duration deadline) {
 void runIdleFor(Clock::duration duration) {
     bool due = false;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
-    const guint source = g_timeout_add(guint(ms), [](gpointer flag) {
-        *static_cast<bool*>(flag) = true;
-        return gboolean(G_SOURCE_REMOVE);
-    }, &due);
+    const guint source = g_timeout_add(
+        guint(ms),
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            return gboolean(G_SOURCE_REMOVE);
+        },
+        &due);
     pumpUntil([&] { return due; }, duration + 1s);
     if (!due)
         g_source_remove(source);
@@ -143,7 +147,10 @@ public:
         return true;
     }
 
-    void report(const std::string& section, const std::string& subject, const PeriodStats& s) {
+    // rate: a run at the highest rate, where the schedule is out of reach and the period
+    // figures after the first click say nothing new.
+    void report(const std::string& section, const std::string& subject, const PeriodStats& s,
+                bool rate) {
         figures_.add(section, "clicks", subject, double(s.clicks), "");
         figures_.add(section, "mean period", subject, s.meanPeriodMs, "ms");
         figures_.add(section, "drift", subject, s.driftMs, "ms");
@@ -151,6 +158,11 @@ public:
         figures_.add(section, "p99 |interval - D|", subject, s.p99DevMs, "ms");
         figures_.add(section, "max |interval - D|", subject, s.maxDevMs, "ms");
         figures_.add(section, "clicks/s", subject, s.clicksPerSecond, "1/s");
+        if (!rate) {
+            figures_.add(section, "drift from the 2nd click", subject, s.driftFromSecondMs, "ms");
+            figures_.add(section, "p99 |interval - D| from 2nd", subject, s.p99DevFromSecondMs,
+                         "ms");
+        }
     }
 
     // With rateShare, the run is put beside the rate that four own-connection events per click
@@ -159,14 +171,16 @@ public:
         const std::string section = sectionName(delayMs, clicks);
         double toolCpu = 0, serverCpu = 0;
         const double eventBeforeUs =
-            rateShare ? ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY)
-                      : 0;
+            rateShare
+                ? ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY)
+                : 0;
         const PeriodStats tool = toolRun(delayMs, clicks, toolCpu, serverCpu);
-        report(section, "tapwright", tool);
+        report(section, "tapwright", tool, rateShare);
         if (rateShare) {
             const double eventUs =
                 (eventBeforeUs +
-                 ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY)) / 2;
+                 ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY)) /
+                2;
             figures_.add(section, "one event, beside the run", "tapwright", eventUs, "us");
             figures_.add(section, "share of the rate floor", "tapwright",
                          100.0 * tool.clicksPerSecond * 4 * eventUs / 1e6, "%");
@@ -175,7 +189,7 @@ public:
         figures_.add(section, "CPU per click, X server", "tapwright", serverCpu, "us");
         PeriodStats other;
         if (withXdotool && xdotoolRun(delayMs, clicks, other, serverCpu)) {
-            report(section, "xdotool", other);
+            report(section, "xdotool", other, rateShare);
             figures_.add(section, "CPU per click, X server", "xdotool", serverCpu, "us");
         }
     }
@@ -192,8 +206,8 @@ public:
             runIdleFor(std::chrono::milliseconds(spreadMs(phase)));
             const uint64_t downUs = monoUs();
             client_.pressKey(XK_F2);
-            const bool clicked = pumpUntil(
-                [] { return Form1->Timer2->Enabled() && ClicksLeft == 0; }, 5s);
+            const bool clicked =
+                pumpUntil([] { return Form1->Timer2->Enabled() && ClicksLeft == 0; }, 5s);
             client_.releaseKey(XK_F2);
             pumpUntil([] { return !Form1->Timer2->Enabled(); }, 5s);
             const std::vector<uint64_t> presses = target_.collectPresses();
@@ -241,8 +255,10 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--rate-clicks") == 0 && i + 1 < argc)
             rateClicks = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--figures PATH] [--only period|rate|xdotool|f2|poll]"
-                                 "... [--rate-clicks N]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--figures PATH] [--only period|rate|xdotool|f2|poll]"
+                         "... [--rate-clicks N]\n",
+                         argv[0]);
             return 2;
         }
     }

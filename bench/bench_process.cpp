@@ -38,6 +38,8 @@ constexpr int kDelayBoxX = 190, kDelayBoxY = 71;
 constexpr int kCountBoxX = 190, kCountBoxY = 101;
 // Start-up work (first expose, fonts) that may trail the map is not idle cost.
 constexpr auto kSettle = 1s;
+// How long a focused text field's cursor blinks without input.
+constexpr auto kBlinkLimit = 10s;
 constexpr std::size_t kSampledClicks = 500;
 constexpr int kBesideEvents = 1000;
 // A run that has made no click for this long has ended short of its count.
@@ -97,8 +99,8 @@ CpuTime cpuTime(pid_t pid) {
         for (std::string w; fields >> w;)
             f.push_back(w);
         if (f.size() > 12)
-            t.statSeconds = double(std::stoull(f[11]) + std::stoull(f[12])) /
-                            double(::sysconf(_SC_CLK_TCK));
+            t.statSeconds =
+                double(std::stoull(f[11]) + std::stoull(f[12])) / double(::sysconf(_SC_CLK_TCK));
     }
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     if (DIR* dir = ::opendir(tasks.c_str())) {
@@ -136,8 +138,8 @@ public:
         twtest::ChildOptions options;
         options.captureStdout = false;
         return std::make_unique<twtest::ChildProcess>(
-            std::vector<std::string>{TAPWRIGHT_BINARY}, std::map<std::string, std::string>{{"DISPLAY", display_}},
-            options);
+            std::vector<std::string>{TAPWRIGHT_BINARY},
+            std::map<std::string, std::string>{{"DISPLAY", display_}}, options);
     }
 
     void close(twtest::ChildProcess& tool, Window window) {
@@ -183,9 +185,13 @@ public:
         std::this_thread::sleep_for(kSettle);
 
         idleCpu(pid, idleSeconds, "idle " + std::to_string(idleSeconds) + " s");
-        // Focused, as after typing the settings: the text cursor of the X field blinks.
+        // Focused, as after typing the settings: the X field's text cursor blinks for 10 s,
+        // then stays lit; once while it blinks, once after.
         XSetInputFocus(client_.display(), window, RevertToPointerRoot, CurrentTime);
         client_.sync();
+        const auto focusedAt = std::chrono::steady_clock::now();
+        idleCpu(pid, idleSeconds, "idle " + std::to_string(idleSeconds) + " s, blinking");
+        std::this_thread::sleep_until(focusedAt + kBlinkLimit + kSettle);
         idleCpu(pid, idleSeconds, "idle " + std::to_string(idleSeconds) + " s, focused");
         const double idleRss = residentMiB(pid);
         figures_.add("memory", "RSS idle", "tapwright", idleRss, "MiB");
@@ -231,7 +237,8 @@ public:
         figures_.add(section, "clicks/s", "tapwright", run.clicksPerSecond, "1/s");
         const double eventUs =
             (eventBeforeUs +
-             ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY)) / 2;
+             ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY)) /
+            2;
         figures_.add(section, "one event, beside the run", "tapwright", eventUs, "us");
         figures_.add(section, "share of the rate floor", "tapwright",
                      100.0 * run.clicksPerSecond * 4 * eventUs / 1e6, "%");
@@ -299,8 +306,10 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--long-clicks") == 0 && i + 1 < argc)
             longClicks = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--figures PATH] [--starts N] [--idle-seconds S] "
-                                 "[--long-clicks N]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--figures PATH] [--starts N] [--idle-seconds S] "
+                         "[--long-clicks N]\n",
+                         argv[0]);
             return 2;
         }
     }

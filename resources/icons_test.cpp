@@ -1,4 +1,5 @@
-// icons_test: the embedded icon bytes decode to RGBA images of the promised sizes with a visible pointer.
+// icons_test: the embedded icon bytes decode to RGBA images of the promised sizes with a visible
+// pointer.
 
 #include <memory>
 #include <ostream>
@@ -47,7 +48,8 @@ class IconTest : public testing::TestWithParam<IconCase> {};
 TEST_P(IconTest, DecodesToRgbaPointerOfItsSize) {
     const EmbeddedPng& png = kIconPngs[GetParam().index];
     ASSERT_EQ(png.pixels, GetParam().pixels);
-    // The PNG loader is chosen by type so that a wrong signature cannot fall back to another format.
+    // The PNG loader is chosen by type so that a wrong signature cannot fall back to another
+    // format.
     LoaderPtr loader{gdk_pixbuf_loader_new_with_type("png", nullptr)};
     ASSERT_TRUE(loader);
     GdkPixbuf* image = decode(loader.get(), png);
@@ -79,6 +81,7 @@ TEST_P(IconTest, DecodesToRgbaPointerOfItsSize) {
     EXPECT_TRUE(tipVisible) << "nothing opaque in the top-left " << quarter << "x" << quarter;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, IconTest, testing::Values(IconCase{0, 16}, IconCase{1, 32}, IconCase{2, 48}));
+INSTANTIATE_TEST_SUITE_P(Sizes, IconTest,
+                         testing::Values(IconCase{0, 16}, IconCase{1, 32}, IconCase{2, 48}));
 
 } // namespace

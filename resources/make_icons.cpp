@@ -1,4 +1,5 @@
-// make_icons: draws the tool's arrow-pointer icon at 16, 32 and 48 pixels and saves icon-<size>.png.
+// make_icons: draws the tool's arrow-pointer icon at 16, 32 and 48 pixels and saves
+// icon-<size>.png.
 
 #include <algorithm>
 #include <array>
@@ -63,7 +64,8 @@ bool insidePolygon(const std::vector<Point>& polygon, Point p) {
 double distanceToSegment(Point p, Point a, Point b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
-    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    const double t =
+        std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
@@ -98,7 +100,8 @@ PixbufPtr drawIcon(int size) {
             Rgb sum{0, 0, 0};
             for (int sy = 0; sy < kSamplesPerAxis; ++sy) {
                 for (int sx = 0; sx < kSamplesPerAxis; ++sx) {
-                    const Point p{x + (sx + 0.5) / kSamplesPerAxis, y + (sy + 0.5) / kSamplesPerAxis};
+                    const Point p{x + (sx + 0.5) / kSamplesPerAxis,
+                                  y + (sy + 0.5) / kSamplesPerAxis};
                     if (!insidePolygon(polygon, p))
                         continue;
                     const Rgb& c = distanceToOutline(polygon, p) < outlineWidth ? kOutline : kFill;
@@ -136,7 +139,8 @@ int main(int argc, char** argv) {
     }
     try {
         for (int size : kSizes) {
-            const std::string path = std::string(argv[1]) + "/icon-" + std::to_string(size) + ".png";
+            const std::string path =
+                std::string(argv[1]) + "/icon-" + std::to_string(size) + ".png";
             savePng(drawIcon(size).get(), path);
             std::printf("wrote %s\n", path.c_str());
         }

@@ -115,8 +115,10 @@ void TApplication::Run() {
 }
 
 void TApplication::ProcessMessages() {
-    while (g_main_context_pending(nullptr))
-        g_main_context_iteration(nullptr, FALSE);
+    // One non-blocking pass per dispatch, until a pass finds nothing to do; asking
+    // g_main_context_pending first would poll every source twice for each event handled.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
 }
 
 void TApplication::Terminate() {

@@ -136,13 +136,15 @@ TEST_F(Hotkeys, F11DuringARunChangesTheFieldsButNotTheRunsTarget) {
     auto recorder = startRecorder();
     x.warpPointer(kRest.x, kRest.y);
     setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
-    setRun(20, 1000);
+    // A delay that does not divide the poll's 100 ms: both timers keep exact schedules, so with
+    // 20 ms every poll could fall inside a click, where the pointer is at the target.
+    setRun(23, 1000);
     Form1->Button1->Click();
     ASSERT_TRUE(running());
     ASSERT_TRUE(gui.pumpUntil([&] { return recorder->count(Event::ButtonDown) >= 1; }))
         << recorder->describe();
     press(XK_F11);
-    // Between clicks the pointer is back at rest, so the poll reads that position there.
+    // Between clicks the pointer is back at rest, so a poll there reads that position.
     ASSERT_TRUE(gui.pumpUntil([&] { return fields() == fieldsOf(kRest); }))
         << "fields: " << fields().first << ", " << fields().second;
     recorder->clear();

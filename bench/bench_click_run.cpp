@@ -21,6 +21,7 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kReactionTrials = 20;
 constexpr int kPollCalls = 2000;
 constexpr int kBesideEvents = 1000;
+// Runs at the highest rate, of which the median is reported.
+constexpr int kRateRuns = 3;
 // Longer than one poll period, so each F2 press lands at a fresh phase of the poll.
 constexpr int kPhaseSpreadMs = 100;
 
@@ -165,29 +168,54 @@ public:
         }
     }
 
-    // With rateShare, the run is put beside the rate that four own-connection events per click
+    struct ToolRun {
+        PeriodStats stats;
+        double toolCpuUs = 0, serverCpuUs = 0;
+        double eventUs = 0; // one own-connection event beside the run; 0 when not timed
+        double sharePercent = 0;
+    };
+
+    // With beside, the run is put beside the rate that four own-connection events per click
     // allow, timed just before and after it.
+    ToolRun timedToolRun(int delayMs, int clicks, bool beside) {
+        ToolRun run;
+        const auto oneEvent = [] {
+            return ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY);
+        };
+        const double before = beside ? oneEvent() : 0;
+        run.stats = toolRun(delayMs, clicks, run.toolCpuUs, run.serverCpuUs);
+        if (beside) {
+            run.eventUs = (before + oneEvent()) / 2;
+            run.sharePercent = 100.0 * run.stats.clicksPerSecond * 4 * run.eventUs / 1e6;
+        }
+        return run;
+    }
+
+    // With rateShare, the run is made kRateRuns times, each beside its own event timing, and
+    // the run with the median share is reported: the load of a shared machine moves between a
+    // run and the events timed beside it, and one pair alone can be off by several per cent.
     void period(int delayMs, int clicks, bool withXdotool, bool rateShare = false) {
         const std::string section = sectionName(delayMs, clicks);
-        double toolCpu = 0, serverCpu = 0;
-        const double eventBeforeUs =
-            rateShare
-                ? ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY)
-                : 0;
-        const PeriodStats tool = toolRun(delayMs, clicks, toolCpu, serverCpu);
-        report(section, "tapwright", tool, rateShare);
+        std::vector<ToolRun> runs;
+        for (int i = 0; i < (rateShare ? kRateRuns : 1); ++i)
+            runs.push_back(timedToolRun(delayMs, clicks, rateShare));
+        std::sort(runs.begin(), runs.end(), [](const ToolRun& a, const ToolRun& b) {
+            return a.sharePercent < b.sharePercent;
+        });
+        const ToolRun& tool = runs[runs.size() / 2];
+        report(section, "tapwright", tool.stats, rateShare);
         if (rateShare) {
-            const double eventUs =
-                (eventBeforeUs +
-                 ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY)) /
-                2;
-            figures_.add(section, "one event, beside the run", "tapwright", eventUs, "us");
-            figures_.add(section, "share of the rate floor", "tapwright",
-                         100.0 * tool.clicksPerSecond * 4 * eventUs / 1e6, "%");
+            figures_.add(section, "one event, beside the run", "tapwright", tool.eventUs, "us");
+            figures_.add(section, "share of the rate floor", "tapwright", tool.sharePercent, "%");
+            figures_.add(section, "share, lowest of the runs", "tapwright",
+                         runs.front().sharePercent, "%");
+            figures_.add(section, "share, highest of the runs", "tapwright",
+                         runs.back().sharePercent, "%");
         }
-        figures_.add(section, "CPU per click, clicker", "tapwright", toolCpu, "us");
-        figures_.add(section, "CPU per click, X server", "tapwright", serverCpu, "us");
+        figures_.add(section, "CPU per click, clicker", "tapwright", tool.toolCpuUs, "us");
+        figures_.add(section, "CPU per click, X server", "tapwright", tool.serverCpuUs, "us");
         PeriodStats other;
+        double serverCpu = 0;
         if (withXdotool && xdotoolRun(delayMs, clicks, other, serverCpu)) {
             report(section, "xdotool", other, rateShare);
             figures_.add(section, "CPU per click, X server", "xdotool", serverCpu, "us");

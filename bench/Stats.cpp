@@ -12,7 +12,10 @@ double percentile(std::vector<double> values, double p) {
     return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
-PeriodStats periodStats(const std::vector<uint64_t>& timesUs, double delayMs) {
+namespace {
+
+// Everything but the figures from the second click.
+PeriodStats wholeRunStats(const std::vector<uint64_t>& timesUs, double delayMs) {
     PeriodStats s;
     s.clicks = timesUs.size();
     if (timesUs.size() < 2)
@@ -28,9 +31,16 @@ PeriodStats periodStats(const std::vector<uint64_t>& timesUs, double delayMs) {
     s.p50DevMs = percentile(deviations, 50);
     s.p99DevMs = percentile(deviations, 99);
     s.maxDevMs = percentile(deviations, 100);
+    return s;
+}
+
+} // namespace
+
+PeriodStats periodStats(const std::vector<uint64_t>& timesUs, double delayMs) {
+    PeriodStats s = wholeRunStats(timesUs, delayMs);
     if (timesUs.size() >= 3) {
         const PeriodStats rest =
-            periodStats(std::vector<uint64_t>(timesUs.begin() + 1, timesUs.end()), delayMs);
+            wholeRunStats(std::vector<uint64_t>(timesUs.begin() + 1, timesUs.end()), delayMs);
         s.driftFromSecondMs = rest.driftMs;
         s.p99DevFromSecondMs = rest.p99DevMs;
     }

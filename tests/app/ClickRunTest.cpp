@@ -90,14 +90,11 @@ std::string clicksAt(int x, int y, int count) {
     return clicks;
 }
 
-class ClickRun : public MainWindowTest {
+class ClickRun : public ClickingWindowTest {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        ClickingWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
-            return;
-        startRecorder();
-        if (HasFatalFailure())
             return;
         answerDialogs();
     }
@@ -107,7 +104,7 @@ protected:
             EXPECT_FALSE(shownDialog.shown) << "unexpected error dialog: " << shownDialog.text;
         }
         whileDialogOpen = nullptr;
-        MainWindowTest::TearDown();
+        ClickingWindowTest::TearDown();
     }
 
     void enter(const std::string& textX, const std::string& textY, int delay, int count) {

@@ -25,15 +25,7 @@ void MainWindowTest::SetUp() {
     gui->settle();
 }
 
-void MainWindowTest::startRecorder() {
-    recorder = std::make_unique<twtest::Recorder>(gui->server().display(), kRecorderLeft,
-                                                  kRecorderTop, kRecorderSize, kRecorderSize);
-    ASSERT_TRUE(recorder->waitReady()) << recorder->describe();
-    x->warpPointer(kHome.x, kHome.y);
-}
-
 void MainWindowTest::TearDown() {
-    recorder.reset();
     // The end of process, while the server still runs (the session's Xvfb goes at exit).
     if (Application && Form1) {
         Application->EndProcess();
@@ -41,6 +33,21 @@ void MainWindowTest::TearDown() {
         gdk_display_sync(gdk_display_get_default());
     }
     x.reset();
+}
+
+void ClickingWindowTest::SetUp() {
+    MainWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    recorder = std::make_unique<twtest::Recorder>(gui->server().display(), kRecorderLeft,
+                                                  kRecorderTop, kRecorderSize, kRecorderSize);
+    ASSERT_TRUE(recorder->waitReady()) << recorder->describe();
+    x->warpPointer(kHome.x, kHome.y);
+}
+
+void ClickingWindowTest::TearDown() {
+    recorder.reset();
+    MainWindowTest::TearDown();
 }
 
 std::string shownText(const TControl* control) {

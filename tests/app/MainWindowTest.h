@@ -32,16 +32,22 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // For tests that click: a recorder window covering the targets, the left screen edge
-    // included, with the tool's window (397, 306, 337 x 208) and the pointer's home outside it.
-    static constexpr int kRecorderLeft = 0, kRecorderTop = 100, kRecorderSize = 300;
-    static constexpr twtest::ScreenPoint kHome{600, 600};
-    // Starts the recorder and rests the pointer at kHome.
-    void startRecorder();
-
     GuiSession* gui = nullptr;
     // The test's own connection to the server, as a separate client would see it.
     std::unique_ptr<twtest::XTestClient> x;
     Window window = 0;
+};
+
+// The same, for tests that click: a recorder window covers the targets, the left screen edge
+// included, with the tool's window (397, 306, 337 x 208) and the pointer's home outside it.
+class ClickingWindowTest : public MainWindowTest {
+protected:
+    static constexpr int kRecorderLeft = 0, kRecorderTop = 100, kRecorderSize = 300;
+    static constexpr twtest::ScreenPoint kHome{600, 600};
+
+    // Also starts the recorder and rests the pointer at kHome.
+    void SetUp() override;
+    void TearDown() override;
+
     std::unique_ptr<twtest::Recorder> recorder;
 };

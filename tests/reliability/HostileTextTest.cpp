@@ -103,15 +103,8 @@ std::string repeated(const std::string& piece, std::size_t times) {
     return text;
 }
 
-class HostileText : public MainWindowTest {
+class HostileText : public ClickingWindowTest {
 protected:
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        startRecorder();
-    }
-
     bool idle() const { return shownText(Form1->Button1) == "Start (F2)"; }
 };
 

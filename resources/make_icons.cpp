@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "PixbufOwner.h"
 
 namespace {
 
@@ -45,11 +46,6 @@ constexpr Rgb kFill{0xE0, 0xE0, 0xE0};
 constexpr Rgb kOutline{0x20, 0x20, 0x20};
 constexpr std::array<int, 3> kSizes{16, 32, 48};
 
-struct PixbufUnref {
-    void operator()(GdkPixbuf* pixbuf) const noexcept { g_object_unref(pixbuf); }
-};
-using PixbufPtr = std::unique_ptr<GdkPixbuf, PixbufUnref>;
-
 bool insidePolygon(const std::vector<Point>& polygon, Point p) {
     bool inside = false;
     for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
@@ -81,14 +77,14 @@ std::uint8_t toByte(double value) {
 }
 
 // The outline is drawn inside the polygon, so every size keeps the same silhouette.
-PixbufPtr drawIcon(int size) {
+PixbufOwner drawIcon(int size) {
     const double scale = size / kGridUnits;
     std::vector<Point> polygon;
     for (const Point& p : kPointer)
         polygon.push_back({p.x * scale, p.y * scale});
     const double outlineWidth = scale;
 
-    PixbufPtr pixbuf{gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size)};
+    PixbufOwner pixbuf{gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size)};
     if (!pixbuf)
         throw std::runtime_error("cannot allocate a " + std::to_string(size) + " pixel image");
     guchar* pixels = gdk_pixbuf_get_pixels(pixbuf.get());

@@ -134,7 +134,7 @@ void TForm1::Timer2Timer(TObject*) {
 
 void TForm1::FormCreate(TObject*) {
     // Without a connection both hotkeys stay inert; the rest of the tool works as usual.
-    HotkeyDisplay = KeymapConnection::Open();
+    HotkeyDisplay = KeymapConnection::open();
     if (!HotkeyDisplay)
         return;
     KeycodeF11 = HotkeyDisplay->KeysymToKeycode(kKeysymF11);

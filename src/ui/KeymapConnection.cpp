@@ -1,23 +1,28 @@
 // KeymapConnection.cpp: keyboard state over a connection of our own.
 #include "KeymapConnection.h"
 
+#include <utility>
+
 #include <X11/Xlib.h>
 
-std::unique_ptr<KeymapConnection> KeymapConnection::Open() {
-    Display* display = XOpenDisplay(nullptr);
+#include "XDisplay.h"
+
+std::unique_ptr<KeymapConnection> KeymapConnection::open() {
+    XDisplay display = XDisplay::open();
     if (!display)
         return nullptr;
-    return std::unique_ptr<KeymapConnection>(new KeymapConnection(display));
+    return std::make_unique<KeymapConnection>(std::move(display));
 }
 
-KeymapConnection::~KeymapConnection() {
-    XCloseDisplay(display_);
-}
+KeymapConnection::KeymapConnection(XDisplay display)
+    : display_(std::make_unique<XDisplay>(std::move(display))) {}
+
+KeymapConnection::~KeymapConnection() = default;
 
 uint8_t KeymapConnection::KeysymToKeycode(uint32_t Keysym) const {
-    return XKeysymToKeycode(display_, Keysym);
+    return XKeysymToKeycode(display_->get(), Keysym);
 }
 
 void KeymapConnection::QueryKeymap(std::array<uint8_t, 32>& Keys) const {
-    XQueryKeymap(display_, reinterpret_cast<char*>(Keys.data()));
+    XQueryKeymap(display_->get(), reinterpret_cast<char*>(Keys.data()));
 }

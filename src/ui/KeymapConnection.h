@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-struct _XDisplay;
+class XDisplay;
 
 class KeymapConnection {
 public:
     // Connects to the display that DISPLAY names; null when that fails.
-    static std::unique_ptr<KeymapConnection> Open();
+    static std::unique_ptr<KeymapConnection> open();
+    explicit KeymapConnection(XDisplay display);
     ~KeymapConnection();
     KeymapConnection(const KeymapConnection&) = delete;
     KeymapConnection& operator=(const KeymapConnection&) = delete;
@@ -21,6 +22,6 @@ public:
     void QueryKeymap(std::array<uint8_t, 32>& Keys) const;
 
 private:
-    explicit KeymapConnection(_XDisplay* display) : display_(display) {}
-    _XDisplay* display_;
+    // Behind a pointer so that this header, which src/app includes, needs no Xlib.
+    std::unique_ptr<XDisplay> display_;
 };

@@ -12,11 +12,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class EOutOfResources : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Decimal text: "-" before a negative value, no leading zeros, blanks or grouping.
 std::string IntToStr(int32_t Value);
 

@@ -59,7 +59,6 @@ int TLabel::onFrameEnd(void* self) noexcept {
 }
 
 void TLabel::SetFont(const TFont& Font) {
-    font_ = Font;
     GtkWidget* label = Handle();
     PangoFontDescription* desc = pango_font_description_new();
     if (!Font.Name.empty())

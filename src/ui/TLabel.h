@@ -23,7 +23,6 @@ public:
     const std::string& Caption() const { return caption_; }
 
     void SetFont(const TFont& Font);
-    const TFont& Font() const { return font_; }
 
     void SetCursor(TCursor Cursor);
     TCursor Cursor() const { return cursor_; }
@@ -44,6 +43,5 @@ private:
     std::string caption_;
     unsigned frameSource_ = 0; // GLib source of the pending update, 0 when none
     int64_t shownAtUs_ = 0;    // monotonic time the widget last took a caption
-    TFont font_;
     TCursor cursor_ = crDefault;
 };

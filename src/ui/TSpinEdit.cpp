@@ -16,14 +16,9 @@ GtkWidget* newSpin() {
 
 TSpinEdit::TSpinEdit(TForm* Owner) : TControl(Owner, newSpin()) {}
 
-void TSpinEdit::SetMinValue(int MinValue) {
-    min_ = MinValue;
-    gtk_spin_button_set_range(GTK_SPIN_BUTTON(Handle()), min_, max_);
-}
-
 void TSpinEdit::SetMaxValue(int MaxValue) {
     max_ = MaxValue;
-    gtk_spin_button_set_range(GTK_SPIN_BUTTON(Handle()), min_, max_);
+    gtk_spin_button_set_range(GTK_SPIN_BUTTON(Handle()), kMinValue, max_);
 }
 
 int TSpinEdit::Value() const {

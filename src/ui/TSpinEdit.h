@@ -1,4 +1,4 @@
-// TSpinEdit.h: a spin box of whole numbers between MinValue and MaxValue.
+// TSpinEdit.h: a spin box of whole numbers from 0 to MaxValue.
 #pragma once
 
 #include "TControl.h"
@@ -7,9 +7,8 @@ class TSpinEdit : public TControl {
 public:
     explicit TSpinEdit(TForm* Owner);
 
-    void SetMinValue(int MinValue);
     void SetMaxValue(int MaxValue);
-    int MinValue() const { return min_; }
+    int MinValue() const { return kMinValue; }
     int MaxValue() const { return max_; }
 
     // Takes over text typed but not yet confirmed, clamped to the range; text that is no number
@@ -18,6 +17,7 @@ public:
     void SetValue(int Value);
 
 private:
-    int min_ = 0;
+    // The lower bound is always the default; nothing here sets another.
+    static constexpr int kMinValue = 0;
     int max_ = 100;
 };

@@ -46,7 +46,6 @@ public:
         return s;
     }
     constexpr bool Contains(TShiftStateEnum m) const { return (bits_ >> m) & 1u; }
-    constexpr uint32_t Bits() const { return bits_; }
     friend constexpr bool operator==(TShiftState, TShiftState) = default;
 
 private:

@@ -1,4 +1,4 @@
-// icons_test: the embedded icon bytes decode to RGBA images of the promised sizes with a visible
+// IconsTest.cpp: the embedded icon bytes decode to RGBA images of the promised sizes with a visible
 // pointer.
 
 #include <memory>

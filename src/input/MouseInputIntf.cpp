@@ -48,8 +48,10 @@ void TMouseInput::sendPress(TMouseButton Button) {
 }
 
 void TMouseInput::sendRelease(TMouseButton Button) {
-    SendButtonRelease(Button);
-    heldButtons_ &= ~bitOf(Button);
+    // A release that never left keeps the button down in the server, so it stays on record for
+    // the release at the end.
+    if (SendButtonRelease(Button))
+        heldButtons_ &= ~bitOf(Button);
 }
 
 void TMouseInput::ReleaseHeldButtons() noexcept {

@@ -47,15 +47,17 @@ public:
     // Stepped motion by (DX, DY) from the pointer; the sums wrap at 32 bits.
     void MovePointerBy(TShiftState Shift, int32_t DX, int32_t DY, int32_t Duration);
 
-    // Releases every button pressed here and not yet released. For an end that cannot wait for
+    // Releases every button pressed here and not yet released (a release that could not be
+    // sent leaves its button on the list). For an end that cannot wait for
     // the click under way, such as the loss of the X connection: events are processed between a
     // press and its release, and the end may come from inside them.
     void ReleaseHeldButtons() noexcept;
 
 protected:
-    virtual void SendButtonPress(TMouseButton Button) = 0;
-    virtual void SendPointerMotion(int32_t X, int32_t Y) = 0;
-    virtual void SendButtonRelease(TMouseButton Button) = 0;
+    // Each returns whether the request went to the X server; false when nothing was sent.
+    virtual bool SendButtonPress(TMouseButton Button) = 0;
+    virtual bool SendPointerMotion(int32_t X, int32_t Y) = 0;
+    virtual bool SendButtonRelease(TMouseButton Button) = 0;
 
 private:
     void sendPress(TMouseButton Button);

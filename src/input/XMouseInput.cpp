@@ -11,35 +11,37 @@ namespace {
 // XTest's delay argument: act at once, with no delay on the server.
 constexpr unsigned long kNoDelay = 0;
 
-void sendButton(TMouseButton button, bool press) {
+bool sendButton(TMouseButton button, bool press) {
     // A button outside the map is a caller's mistake: at() throws before anything is opened.
     const unsigned int xButton = XButtonMap.at(button);
     XDisplay display = XDisplay::open();
     if (!display)
-        return;
+        return false;
     XTestFakeButtonEvent(display.get(), xButton, press ? True : False, kNoDelay);
     // Xlib buffers requests; without the flush the close would be the only thing that sends.
     XFlush(display.get());
+    return true;
 }
 
 } // namespace
 
-void TXMouseInput::SendButtonPress(TMouseButton Button) {
-    sendButton(Button, true);
+bool TXMouseInput::SendButtonPress(TMouseButton Button) {
+    return sendButton(Button, true);
 }
 
-void TXMouseInput::SendButtonRelease(TMouseButton Button) {
-    sendButton(Button, false);
+bool TXMouseInput::SendButtonRelease(TMouseButton Button) {
+    return sendButton(Button, false);
 }
 
-void TXMouseInput::SendPointerMotion(int32_t X, int32_t Y) {
+bool TXMouseInput::SendPointerMotion(int32_t X, int32_t Y) {
     XDisplay display = XDisplay::open();
     if (!display)
-        return;
+        return false;
     // Screen 0 explicitly, not -1 (the screen that holds the pointer): the coordinates are
     // always those of screen 0.
     XTestFakeMotionEvent(display.get(), 0, X, Y, kNoDelay);
     XFlush(display.get());
+    return true;
 }
 
 std::unique_ptr<TMouseInput> NewXMouseInput() {

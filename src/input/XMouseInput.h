@@ -11,13 +11,14 @@
 inline constexpr std::array<uint32_t, 5> XButtonMap{1, 3, 2, 4, 5};
 
 // Each send opens the display that DISPLAY names, sends one XTest request with no server-side
-// delay, flushes and closes. When the display cannot be opened, that event is not sent.
+// delay, flushes and closes. When the display cannot be opened, that event is not sent and the
+// send returns false.
 class TXMouseInput : public TMouseInput {
 protected:
-    void SendButtonPress(TMouseButton Button) override;
+    bool SendButtonPress(TMouseButton Button) override;
     // Always on screen 0.
-    void SendPointerMotion(int32_t X, int32_t Y) override;
-    void SendButtonRelease(TMouseButton Button) override;
+    bool SendPointerMotion(int32_t X, int32_t Y) override;
+    bool SendButtonRelease(TMouseButton Button) override;
 };
 
 std::unique_ptr<TMouseInput> NewXMouseInput();

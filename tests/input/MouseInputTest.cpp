@@ -241,6 +241,36 @@ TEST_P(SteppedMotionTest, MovesAlongTheLineWaitingBeforeEachStep) {
 INSTANTIATE_TEST_SUITE_P(Examples, SteppedMotionTest, ::testing::ValuesIn(kSteppedCases),
                          [](const auto& info) { return caseName(info.param.name); });
 
+// What the release at the end still sends after a click whose release did or did not go out.
+struct HeldCase {
+    const char* name;
+    int releasesNotSent;
+    Lines atTheEnd;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeldButtonTest : public RecordingTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldButtonTest, ReleaseHeldButtonsSendsOnlyTheReleasesThatNeverWentOut) {
+    mouse.releasesNotSent = GetParam().releasesNotSent;
+    mouse.ClickButton(mbRight, {});
+    log.clear();
+    mouse.ReleaseHeldButtons();
+    EXPECT_EQ(log.lines(), GetParam().atTheEnd);
+    // Once sent, the release is not repeated.
+    log.clear();
+    mouse.ReleaseHeldButtons();
+    EXPECT_EQ(log.lines(), Lines{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Click, HeldButtonTest,
+                         ::testing::Values(HeldCase{"release sent", 0, {}},
+                                           HeldCase{"release not sent", 1, {buttonUp(3)}}),
+                         [](const auto& info) { return caseName(info.param.name); });
+
 // A backend call that throws: the modifiers still go up, the error reaches the caller, and the
 // operation stops there with no trailing event processing.
 struct FailureCase {

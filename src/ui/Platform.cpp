@@ -7,13 +7,11 @@
 #include <ctime>
 #include <spawn.h>
 #include <stdexcept>
-#include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtk/gtk.h>
 
 #include "Guard.h"
+#include "ProgramSearch.h"
 
 extern char** environ;
 
@@ -37,23 +35,6 @@ constexpr const char* kBrowsers[] = {"xdg-open",      "sensible-browser", "x-www
                                      "firefox",       "firefox-esr",      "chromium",
                                      "google-chrome", "epiphany-browser", "konqueror"};
 
-std::string findOnPath(std::string_view program) {
-    const char* path = std::getenv("PATH");
-    std::string_view dirs = path ? path : "";
-    while (true) {
-        const auto colon = dirs.find(':');
-        std::string dir(dirs.substr(0, colon));
-        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + std::string(program);
-        struct stat st {};
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (colon == std::string_view::npos)
-            return {};
-        dirs.remove_prefix(colon + 1);
-    }
-}
-
 void reap(GPid pid, gint, gpointer) noexcept {
     g_spawn_close_pid(pid);
 }
@@ -62,7 +43,7 @@ void reap(GPid pid, gint, gpointer) noexcept {
 
 bool OpenInBrowser(const std::string& Address) {
     for (const char* program : kBrowsers) {
-        std::string path = findOnPath(program);
+        std::string path = FindProgram(program, std::getenv("PATH"));
         if (path.empty())
             continue;
         // An argument vector, never a shell: the address cannot become a command.

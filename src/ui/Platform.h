@@ -13,7 +13,7 @@ TPoint GetCursorPos();
 // Milliseconds from a monotonic clock, cut to 32 bits: compare readings by unsigned difference.
 uint32_t GetTickCount();
 
-// Starts the first browser program found on PATH ("xdg-open" first) with Address as its only
-// argument and does not wait for it. False when none was found; throws when one was found but
-// could not be started.
+// Starts the first browser program found on PATH ("xdg-open" first; with PATH unset, on the
+// system's default search path) with Address as its only argument and does not wait for it. False
+// when none was found; throws when one was found but could not be started.
 bool OpenInBrowser(const std::string& Address);

@@ -18,6 +18,7 @@ TPoint CursorPoint;
 std::unique_ptr<KeymapConnection> HotkeyDisplay;
 uint8_t KeycodeF11 = 0;
 uint8_t KeycodeF2 = 0;
+bool F2WasDown = false;
 
 const char* const CreditText = TAPWRIGHT_CREDIT_TEXT;
 const char* const ProductPageUrl = TAPWRIGHT_PRODUCT_URL;
@@ -133,6 +134,7 @@ void TForm1::Timer2Timer(TObject*) {
 }
 
 void TForm1::FormCreate(TObject*) {
+    F2WasDown = false;
     // Without a connection both hotkeys stay inert; the rest of the tool works as usual.
     HotkeyDisplay = KeymapConnection::open();
     if (!HotkeyDisplay)
@@ -162,6 +164,10 @@ void TForm1::Timer1Timer(TObject*) {
         Edit_X->SetText(IntToStr(CursorPoint.X));
         Edit_Y->SetText(IntToStr(CursorPoint.Y));
     }
-    if (down(KeycodeF2))
+    // F2 toggles on its press only: a tap lasts one or two polls, and a key held down must not
+    // start and stop the run over and over. Recorded before the toggle, which may throw.
+    const bool f2Pressed = down(KeycodeF2) && !F2WasDown;
+    F2WasDown = down(KeycodeF2);
+    if (f2Pressed)
         Button1Click(this);
 }

@@ -55,6 +55,8 @@ extern TPoint CursorPoint;
 extern std::unique_ptr<KeymapConnection> HotkeyDisplay;
 extern uint8_t KeycodeF11;
 extern uint8_t KeycodeF2;
+// Whether the last poll saw F2 down; false before the first poll.
+extern bool F2WasDown;
 
 // The credit line and the page it opens, fixed when the tool is built.
 extern const char* const CreditText;

@@ -1,6 +1,7 @@
 // HotkeyTest.cpp: F11 and F2 pressed on the X server's keyboard, as the tool's poll sees them.
 #include "ToolFixture.h"
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -67,10 +68,12 @@ TEST_F(Hotkeys, F11HeldFollowsThePointerAndReleasedTheFieldsKeepTheLastPosition)
     EXPECT_EQ(fields(), fieldsOf(kMoved));
 }
 
-// F2 held across an exact number of polls; modifiers held with it change nothing.
+// F2 down ('D') or up ('U') at each of an exact number of polls; modifiers held with it change
+// nothing.
 struct F2Case {
     const char* name;
-    std::vector<KeySym> keys; // pressed in this order before the first poll
+    std::vector<KeySym> modifiers; // pressed before the first poll, held to the end
+    std::string f2AtPoll;
     std::vector<bool> runningAfterPoll;
 };
 
@@ -80,23 +83,28 @@ void PrintTo(const F2Case& c, std::ostream* out) {
 
 class F2Polls : public ToolTest, public testing::WithParamInterface<F2Case> {};
 
-TEST_P(F2Polls, EachPollWithTheKeyDownTogglesTheRunOnce) {
+TEST_P(F2Polls, OnlyAPollThatFindsTheKeyNewlyDownTogglesTheRun) {
     const F2Case& c = GetParam();
     auto recorder = startRecorder();
     x.warpPointer(kRest.x, kRest.y);
     setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
     setRun(5, 2);
     stopPolling();
-    for (KeySym key : c.keys)
+    for (KeySym key : c.modifiers)
         press(key);
     std::vector<bool> seen;
-    for (std::size_t i = 0; i < c.runningAfterPoll.size(); ++i) {
+    for (const char f2 : c.f2AtPoll) {
+        if (f2 == 'D')
+            press(XK_F2);
+        else
+            release(XK_F2);
         pollOnce();
         seen.push_back(running());
         EXPECT_EQ(Form1->Button1->Caption(), running() ? "Stop (F2)" : "Start (F2)");
     }
     EXPECT_EQ(seen, c.runningAfterPoll);
-    for (KeySym key : c.keys)
+    release(XK_F2);
+    for (KeySym key : c.modifiers)
         release(key);
     if (!running())
         return;
@@ -109,11 +117,58 @@ TEST_P(F2Polls, EachPollWithTheKeyDownTogglesTheRunOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hotkeys, F2Polls,
-    testing::Values(F2Case{"OnePoll", {XK_F2}, {true}},
-                    F2Case{"ThreePolls", {XK_F2}, {true, false, true}},
-                    F2Case{"ShiftF2", {XK_Shift_L, XK_F2}, {true, false, true}},
-                    F2Case{"ControlF2", {XK_Control_L, XK_F2}, {true, false}}),
+    testing::Values(F2Case{"OnePoll", {}, "D", {true}},
+                    F2Case{"HeldThreePolls", {}, "DDD", {true, true, true}},
+                    F2Case{"PressedAgain", {}, "DUD", {true, true, false}},
+                    F2Case{"PressedThreeTimes", {}, "DUDUD", {true, true, false, false, true}},
+                    F2Case{"ShiftF2Held", {XK_Shift_L}, "DDD", {true, true, true}},
+                    F2Case{"ControlF2Held", {XK_Control_L}, "DD", {true, true}}),
     [](const testing::TestParamInfo<F2Case>& info) { return std::string(info.param.name); });
+
+// A tap held for a time, across two or three of the live poll's ticks.
+class F2Held : public ToolTest, public testing::WithParamInterface<int> {
+protected:
+    // Runs the event loop for a time: the input under test is timed, not the wait for a result.
+    void pumpFor(std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        ASSERT_TRUE(gui.pumpUntil([&] { return std::chrono::steady_clock::now() >= end; }));
+    }
+};
+
+TEST_P(F2Held, TogglesTheRunOnce) {
+    setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
+    // No click comes within the test: only the toggles are watched.
+    setRun(100000, 5);
+    std::vector<bool> runningAfterPoll;
+    auto poll = std::move(Form1->Timer1->OnTimer);
+    Form1->Timer1->OnTimer = [&, poll](TObject* sender) {
+        poll(sender);
+        runningAfterPoll.push_back(running());
+    };
+    // Pressed shortly before a poll is due, so that even the shortest hold spans two polls.
+    ASSERT_TRUE(waitPolls(1));
+    pumpFor(std::chrono::milliseconds(80));
+    press(XK_F2);
+    pumpFor(std::chrono::milliseconds(GetParam()));
+    release(XK_F2);
+    // The first poll after the release has seen the key up, the second shows it stays so.
+    ASSERT_TRUE(waitPolls(2));
+    int toggles = 0;
+    bool before = false;
+    for (const bool state : runningAfterPoll) {
+        toggles += state != before;
+        before = state;
+    }
+    EXPECT_EQ(toggles, 1) << "running after each poll: "
+                          << testing::PrintToString(runningAfterPoll);
+    EXPECT_TRUE(running());
+    Form1->Button1->Click();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hotkeys, F2Held, testing::Values(150, 170, 250),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "ms";
+                         });
 
 TEST_F(Hotkeys, F11AndF2TogetherFromRestStartTheRunAtThePointer) {
     auto recorder = startRecorder();

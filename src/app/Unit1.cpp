@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include <array>
+#include <stdexcept>
 
 #include "Icons.h"
 #include "Platform.h"
@@ -137,10 +138,13 @@ void TForm1::FormCreate(TObject*) {
     F2WasDown = false;
     // Without a connection both hotkeys stay inert; the rest of the tool works as usual.
     HotkeyDisplay = KeymapConnection::open();
-    if (!HotkeyDisplay)
-        return;
-    KeycodeF11 = HotkeyDisplay->KeysymToKeycode(kKeysymF11);
-    KeycodeF2 = HotkeyDisplay->KeysymToKeycode(kKeysymF2);
+    if (HotkeyDisplay) {
+        KeycodeF11 = HotkeyDisplay->KeysymToKeycode(kKeysymF11);
+        KeycodeF2 = HotkeyDisplay->KeysymToKeycode(kKeysymF2);
+    }
+    // Last, so that OK on the report leaves a window whose fields and F11 work.
+    if (!SyntheticInputAvailable())
+        throw std::runtime_error("The X server has no XTest extension, so no click can be sent");
 }
 
 void TForm1::FormDestroy(TObject*) {

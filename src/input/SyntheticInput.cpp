@@ -3,6 +3,10 @@
 
 #include <utility>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "XDisplay.h"
 #include "XKeyInput.h"
 #include "XMouseInput.h"
 
@@ -21,4 +25,12 @@ void ReleaseSyntheticInput() {
     mouse.reset();
     std::unique_ptr<TKeyInput> keys = std::move(GlobalKeyInput);
     keys.reset();
+}
+
+bool SyntheticInputAvailable() {
+    XDisplay display = XDisplay::open();
+    if (!display)
+        return true;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    return XTestQueryExtension(display.get(), &eventBase, &errorBase, &major, &minor);
 }

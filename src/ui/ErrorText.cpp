@@ -1,11 +1,15 @@
 // ErrorText.cpp: the text and title of the error dialog.
 #include "ErrorText.h"
 
-std::string ErrorDialogText(const std::string& Message) {
+std::string ErrorMessageText(const std::string& Message) {
     std::string m = Message;
     if (!m.empty() && m.back() != '.')
         m += '.';
-    return m +
+    return m;
+}
+
+std::string ErrorDialogText(const std::string& Message) {
+    return ErrorMessageText(Message) +
            "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
 }
 

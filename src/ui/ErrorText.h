@@ -3,8 +3,11 @@
 
 #include <string>
 
-// Message, an empty line, and the two lines that explain OK and Cancel; a full stop is appended
-// to a message that does not end in one.
+// Message with a full stop appended when it does not end in one: the report's text where no
+// dialog is shown.
+std::string ErrorMessageText(const std::string& Message);
+
+// ErrorMessageText, an empty line, and the two lines that explain OK and Cancel.
 std::string ErrorDialogText(const std::string& Message);
 
 // File name of an executable path without directory and extension; "Error" when that is empty.

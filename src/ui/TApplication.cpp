@@ -145,13 +145,16 @@ void TApplication::HandleException(std::exception_ptr Error) noexcept {
 void TApplication::showError(const std::string& message) {
     // The log has the whole message; the dialog a screenful.
     constexpr std::size_t kDialogMessageBytes = 1000;
-    const std::string text = ErrorDialogText(ShortenForDialog(message, kDialogMessageBytes));
+    const std::string shortened = ShortenForDialog(message, kDialogMessageBytes);
     if (terminated_ || !initialized_) {
+        // No dialog, so no buttons to explain.
+        const std::string text = ErrorMessageText(shortened);
         std::fputs(text.c_str(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
         return;
     }
+    const std::string text = ErrorDialogText(shortened);
     GtkWindow* parent =
         mainForm_ && mainForm_->Visible() ? GTK_WINDOW(mainForm_->Handle()) : nullptr;
     // "%s": the message may hold user text and must never act as a format or as markup.

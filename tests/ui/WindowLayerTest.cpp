@@ -1,9 +1,13 @@
 // WindowLayerTest.cpp: timers, the error guard and the error report, in-process under Xvfb.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+
+#include <unistd.h>
 
 #include <gtk/gtk.h>
 
@@ -193,6 +197,14 @@ TEST_F(WindowLayer, LabelDestroyedWithACaptionPendingLeavesNothingBehind) {
     ASSERT_TRUE(gui.letTicksPass(3));
 }
 
+// The process arguments of a toolkit started in a death test's fresh process.
+struct FreshArgs {
+    int argc = 1;
+    char name[9] = "ui_tests";
+    char* args[2] = {name, nullptr};
+    char** argv = args;
+};
+
 // Starts the toolkit and ends the process with the cursor blink limit as its status.
 [[noreturn]] void exitWithBlinkTimeout(const std::string& display, const char* rcFiles) {
     setenv("DISPLAY", display.c_str(), 1);
@@ -200,11 +212,8 @@ TEST_F(WindowLayer, LabelDestroyedWithACaptionPendingLeavesNothingBehind) {
         setenv("GTK2_RC_FILES", rcFiles, 1);
     else
         unsetenv("GTK2_RC_FILES");
-    int argc = 1;
-    char name[] = "ui_tests";
-    char* args[] = {name, nullptr};
-    char** argv = args;
-    TApplication app(argc, argv);
+    FreshArgs fresh;
+    TApplication app(fresh.argc, fresh.argv);
     gint seconds = 0;
     g_object_get(gtk_settings_get_default(), "gtk-cursor-blink-timeout", &seconds, nullptr);
     std::_Exit(seconds);
@@ -228,6 +237,41 @@ TEST(TextCursor, StopsBlinkingAfterTenSecondsUnlessAGtkrcSetsALimit) {
         SCOPED_TRACE(c.rcFiles ? c.rcFiles : "no gtkrc");
         EXPECT_EXIT(exitWithBlinkTimeout(server.display(), c.rcFiles),
                     testing::ExitedWithCode(c.seconds), "");
+    }
+}
+
+// Reports an error where no dialog can be shown and ends the process with status 0 when its
+// standard output got the message alone; stderr shows what it got.
+[[noreturn]] void exitAfterReportWithoutDialog(const std::string& display, bool terminated) {
+    setenv("DISPLAY", display.c_str(), 1);
+    FreshArgs fresh;
+    TApplication app(fresh.argc, fresh.argv);
+    if (terminated) {
+        app.Initialize();
+        app.Terminate();
+    }
+    std::fflush(stdout);
+    std::FILE* capture = std::tmpfile();
+    dup2(fileno(capture), STDOUT_FILENO);
+    runGuarded([] { throw std::runtime_error("\"12a\" is an invalid integer"); });
+    std::fflush(stdout);
+    std::rewind(capture);
+    std::string out;
+    for (int c; (c = std::fgetc(capture)) != EOF;)
+        out += static_cast<char>(c);
+    std::fprintf(stderr, "stdout: [%s]\n", out.c_str());
+    std::_Exit(out == "\"12a\" is an invalid integer.\n" ? 0 : 1);
+}
+
+// Before Initialize and after Terminate there is no dialog, and so no OK or Cancel to explain;
+// the log keeps the message.
+TEST(ReportWithoutDialog, WritesTheMessageAloneToStandardOutput) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    twtest::XvfbServer server;
+    for (const bool terminated : {false, true}) {
+        SCOPED_TRACE(terminated ? "after Terminate" : "before Initialize");
+        EXPECT_EXIT(exitAfterReportWithoutDialog(server.display(), terminated),
+                    testing::ExitedWithCode(0), "tapwright: \"12a\" is an invalid integer\n");
     }
 }
 

@@ -46,10 +46,13 @@ int onConnectionLost(Display* display) {
 }
 
 // SIGINT, SIGTERM and SIGHUP end the tool as closing the window does; GLib delivers them to the
-// main loop, so nothing runs in the signal handler itself.
-gboolean onTerminationSignal(gpointer) {
-    if (Application)
-        Application->Terminate();
+// main loop, also to the nested loop of an open error dialog, so nothing runs in the signal
+// handler itself.
+gboolean onTerminationSignal(gpointer) noexcept {
+    runGuarded([] {
+        if (Application)
+            Application->Terminate();
+    });
     return G_SOURCE_CONTINUE;
 }
 
@@ -108,7 +111,8 @@ void TApplication::adoptForm(std::unique_ptr<TForm> form) {
 }
 
 void TApplication::Run() {
-    if (mainForm_)
+    // Not when a termination came during start-up, while a report was open.
+    if (mainForm_ && !terminated_)
         mainForm_->Show();
     while (!terminated_)
         g_main_context_iteration(nullptr, TRUE);
@@ -123,6 +127,9 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Terminate() {
     terminated_ = true;
+    // The dialog's modal loop would keep the process waiting for an answer nobody may give.
+    if (dialog_)
+        gtk_dialog_response(GTK_DIALOG(dialog_), GTK_RESPONSE_NONE);
     g_main_context_wakeup(nullptr);
 }
 
@@ -170,8 +177,13 @@ void TApplication::showError(const std::string& message) {
             gtk_label_set_line_wrap_mode(GTK_LABEL(l->data), PANGO_WRAP_WORD_CHAR);
     g_list_free(labels);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    dialog_ = dialog;
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    dialog_ = nullptr;
     gtk_widget_destroy(dialog);
+    // Closed by Terminate: the process ends as a termination does, once the loop is left.
+    if (terminated_)
+        return;
     if (response != GTK_RESPONSE_OK) {
         // Cancel, Escape or the close button.
         suppressed_ = true;

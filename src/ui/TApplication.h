@@ -34,6 +34,7 @@ public:
     void Run();
     // Dispatches what is pending now and returns without waiting.
     void ProcessMessages();
+    // Ends the event loop after the pass in progress; an open error dialog closes first.
     void Terminate();
     bool Terminated() const { return terminated_; }
 
@@ -65,6 +66,7 @@ private:
     bool suppressed_ = false;
     bool ended_ = false;
     TForm* mainForm_ = nullptr;
+    _GtkWidget* dialog_ = nullptr; // the error dialog while it is open
     std::vector<std::unique_ptr<TForm>> forms_;
 };
 

@@ -114,6 +114,30 @@ INSTANTIATE_TEST_SUITE_P(, SignalDuringRun,
                                            SignalCase{SIGHUP, "SIGHUP"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class SignalWhileReportOpen : public Reliability,
+                              public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalWhileReportOpen, ClosesTheDialogAndEndsWithStatusZero) {
+    tool = std::make_unique<ToolSession>(*x, server->display());
+    tool->fill(twe2e::kEditX, "abc");
+    tool->fill(twe2e::kEditY, "100");
+    tool->clickStartThenRestAt(kRest);
+    ASSERT_NE(x->waitForWindow(twe2e::kErrorDialogTitle, 20s), 0u)
+        << "no error dialog; " << tool->describe();
+
+    tool->process().sendSignal(GetParam().number);
+    ASSERT_TRUE(tool->process().waitExit(10s)) << "still running; " << tool->describe();
+    EXPECT_EQ(tool->process().exitStatus(), 0) << tool->describe();
+    // The dialog was shown, so the report has nothing more to write.
+    EXPECT_EQ(tool->process().stdoutText(), "");
+    EXPECT_EQ(twe2e::pointerButtons(*x), 0u) << "a button is held down";
+}
+
+INSTANTIATE_TEST_SUITE_P(, SignalWhileReportOpen,
+                         ::testing::Values(SignalCase{SIGINT, "SIGINT"},
+                                           SignalCase{SIGTERM, "SIGTERM"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // How the connection goes: the whole server ends, or the server lives on and only one of the
 // tool's two connections breaks (a window killed by xkill; a proxy that drops one client).
 enum class Loss { ServerEnds, GuiConnectionKilled, HotkeyConnectionBroken };

@@ -80,6 +80,9 @@ TApplication::TApplication(int& argc, char**& argv) {
     mallopt(M_ARENA_MAX, 1);
     // Ends the process with GTK's own message when no display can be opened.
     gtk_init(&argc, &argv);
+    // GTK takes --display but leaves DISPLAY as it was; every connection the process opens later
+    // (hotkeys, synthetic input) must reach the server that shows the window.
+    setenv("DISPLAY", gdk_display_get_name(gdk_display_get_default()), 1);
     limitCursorBlinking();
     Application = this;
     XSetIOErrorHandler(onConnectionLost);

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -43,10 +44,15 @@ unsigned pointerButtons(twtest::XTestClient& x) {
     return mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
 }
 
-ToolSession::ToolSession(twtest::XTestClient& x, const std::string& display) : x_(x) {
-    process_ = std::make_unique<twtest::ChildProcess>(
-        std::vector<std::string>{TW_TAPWRIGHT_PATH},
-        std::map<std::string, std::string>{{"DISPLAY", display}});
+ToolSession::ToolSession(twtest::XTestClient& x, const std::string& display, const ToolStart& start)
+    : x_(x) {
+    std::vector<std::string> argv{TW_TAPWRIGHT_PATH};
+    argv.insert(argv.end(), start.args.begin(), start.args.end());
+    std::map<std::string, std::string> env = start.env;
+    env.try_emplace("DISPLAY", display);
+    twtest::ChildOptions options;
+    options.unsetEnv = start.unsetEnv;
+    process_ = std::make_unique<twtest::ChildProcess>(std::move(argv), std::move(env), options);
     window_ = x_.waitForWindow("Tapwright", std::chrono::seconds(20));
     if (!window_)
         throw std::runtime_error("no viewable window \"Tapwright\" appeared; " + describe());

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,12 +45,20 @@ inline constexpr int kRecorderX = 700, kRecorderY = 100, kRecorderSize = 200;
 inline constexpr twtest::ScreenPoint kTarget{800, 200};
 inline constexpr twtest::ScreenPoint kRest{150, 650};
 
+// What a tool is started with besides DISPLAY: arguments, and environment changes (env may
+// name DISPLAY too, to start the tool with a DISPLAY other than `display`).
+struct ToolStart {
+    std::vector<std::string> args{};
+    std::map<std::string, std::string> env{};
+    std::vector<std::string> unsetEnv{};
+};
+
 // Starts tapwright on `display` and waits until its window "Tapwright" is viewable. The user's
 // actions go through `x`, the test's own connection. The destructor kills the process if the
 // test has not ended it.
 class ToolSession {
 public:
-    ToolSession(twtest::XTestClient& x, const std::string& display);
+    ToolSession(twtest::XTestClient& x, const std::string& display, const ToolStart& start = {});
     ToolSession(const ToolSession&) = delete;
     ToolSession& operator=(const ToolSession&) = delete;
 

@@ -1,0 +1,67 @@
+// StartupTest.cpp: the real tapwright started with another display on its command line.
+#include <gtest/gtest.h>
+
+// Before any X11 header: its event names FocusIn and FocusOut are Xlib macros there.
+#include "Recorder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <X11/keysym.h>
+
+#include "ToolProbe.h"
+#include "ToolSession.h"
+#include "XTestClient.h"
+#include "XvfbServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace twe2e;
+using twtest::Event;
+using twtest::Recorder;
+
+// A server with the recorder of the scene, and a connection to work it.
+struct Screen {
+    twtest::XvfbServer server;
+    twtest::XTestClient x{server.display()};
+    Recorder recorder{server.display(), kRecorderX, kRecorderY, kRecorderSize, kRecorderSize};
+};
+
+// DISPLAY names one server and --display another: the window, the clicks and the keys all
+// belong to the server that the command line names.
+TEST(Startup, EveryConnectionGoesToTheDisplayOfTheCommandLine) {
+    Screen named, other;
+    ASSERT_TRUE(named.recorder.waitReady()) << named.recorder.describe();
+    ASSERT_TRUE(other.recorder.waitReady()) << other.recorder.describe();
+    ToolSession tool(named.x, named.server.display(),
+                     {.args = {"--display=" + named.server.display()},
+                      .env = {{"DISPLAY", other.server.display()}}});
+    tool.fill(kEditX, std::to_string(kTarget.x));
+    tool.fill(kEditY, std::to_string(kTarget.y));
+    tool.fill(kDelaySpin, "20");
+    tool.fill(kCountSpin, "3");
+    named.x.warpPointer(kRest.x, kRest.y);
+
+    // F2 held on the other server all along must not count; on the named one it starts the run.
+    other.x.pressKey(XK_F2);
+    named.x.pressKey(XK_F2);
+    const bool started = named.recorder.waitForCount(Event::ButtonDown, 1);
+    named.x.releaseKey(XK_F2);
+    ASSERT_TRUE(started) << named.recorder.describe() << tool.describe();
+    ASSERT_TRUE(named.recorder.waitForCount(Event::ButtonUp, 3))
+        << named.recorder.describe() << tool.describe();
+    other.x.releaseKey(XK_F2);
+
+    EXPECT_EQ(tool.close(), 0) << tool.describe();
+    ASSERT_TRUE(twrel::drainRecorder(named.x, named.recorder));
+    ASSERT_TRUE(twrel::drainRecorder(other.x, other.recorder));
+    EXPECT_EQ(named.recorder.count(Event::ButtonDown), 3u) << named.recorder.describe();
+    for (const Event& press : named.recorder.events(Event::ButtonDown))
+        EXPECT_EQ((twtest::ScreenPoint{press.xRoot, press.yRoot}), kTarget) << press.line;
+    EXPECT_EQ(other.recorder.count(Event::ButtonDown), 0u) << other.recorder.describe();
+    EXPECT_EQ(other.recorder.count(Event::ButtonUp), 0u) << other.recorder.describe();
+}
+
+} // namespace

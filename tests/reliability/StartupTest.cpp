@@ -1,10 +1,12 @@
-// StartupTest.cpp: the real tapwright started with another display on its command line.
+// StartupTest.cpp: the real tapwright started with another display on its command line, and in a
+// Wayland session's environment.
 #include <gtest/gtest.h>
 
 // Before any X11 header: its event names FocusIn and FocusOut are Xlib macros there.
 #include "Recorder.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,5 +65,39 @@ TEST(Startup, EveryConnectionGoesToTheDisplayOfTheCommandLine) {
     EXPECT_EQ(other.recorder.count(Event::ButtonDown), 0u) << other.recorder.describe();
     EXPECT_EQ(other.recorder.count(Event::ButtonUp), 0u) << other.recorder.describe();
 }
+
+constexpr const char* kWaylandLine =
+    "tapwright: this is a Wayland session: the clicks reach only X11 windows, and F2 and F11 work "
+    "only while an X11 window has the keyboard focus\n";
+
+struct SessionCase {
+    const char* name;
+    std::map<std::string, std::string> env;
+    std::string stderrText;
+};
+
+void PrintTo(const SessionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SessionKind : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(SessionKind, AWaylandSessionIsNamedInOneLineOnStderr) {
+    twtest::XvfbServer server;
+    twtest::XTestClient x(server.display());
+    ToolSession tool(x, server.display(),
+                     {.env = GetParam().env, .unsetEnv = {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}});
+    EXPECT_EQ(tool.close(), 0) << tool.describe();
+    EXPECT_EQ(tool.process().stderrText(), GetParam().stderrText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, SessionKind,
+    ::testing::Values(
+        SessionCase{"WaylandDisplay", {{"WAYLAND_DISPLAY", "wayland-0"}}, kWaylandLine},
+        SessionCase{"WaylandSessionType", {{"XDG_SESSION_TYPE", "wayland"}}, kWaylandLine},
+        SessionCase{"X11SessionType", {{"XDG_SESSION_TYPE", "x11"}}, ""},
+        SessionCase{"EmptyWaylandDisplay", {{"WAYLAND_DISPLAY", ""}}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

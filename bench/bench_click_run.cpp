@@ -223,7 +223,7 @@ public:
     }
 
     // F2 down to the first press at the recorder, with delay 1 and one click per run. The key
-    // is released once the click is made, well before the next poll could see it again.
+    // is released once the click is made.
     void reaction() {
         setUp(1, 1);
         client_.warpPointer(ClickTarget::kHomeX, ClickTarget::kHomeY);

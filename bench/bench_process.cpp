@@ -207,7 +207,6 @@ public:
         client_.pressKey(XK_F2);
         twtest::Recorder& recorder = target_.recorder();
         twtest::waitFor([&] { return recorder.count(twtest::Event::ButtonDown) > 0; }, 10s, 1ms);
-        // Up before the next poll, which would otherwise see F2 again and stop the run.
         client_.releaseKey(XK_F2);
         client_.releaseKey(XK_F11);
 

@@ -251,8 +251,8 @@ TEST_F(EndToEnd, F2PressedInAnotherWindowStartsARunAndReachesThatWindow) {
     const ScreenPoint inRecorder{kRecorderX + 20, kRecorderY + 20};
     x().warpPointer(inRecorder.x, inRecorder.y);
 
-    // The tool reads the keyboard every 100 ms and toggles on every reading that finds F2 down,
-    // so F2 comes up as soon as the first click shows that one reading has found it.
+    // The tool reads the keyboard every 100 ms and toggles when a reading first finds F2 down;
+    // F2 comes up once the first click shows that a reading has found it.
     x().pressKey(XK_F2);
     const bool keySeen = recorder->waitForCount(Event::KeyDown, 1);
     const bool clicked = recorder->waitForCount(Event::ButtonDown, 1);

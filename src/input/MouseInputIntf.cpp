@@ -55,9 +55,16 @@ void TMouseInput::sendRelease(TMouseButton Button) {
 }
 
 void TMouseInput::ReleaseHeldButtons() noexcept {
-    for (const TMouseButton button : {mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2})
-        if (heldButtons_ & bitOf(button))
+    for (const TMouseButton button : {mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2}) {
+        if (!(heldButtons_ & bitOf(button)))
+            continue;
+        // The process is ending and nothing can be reported any more; one release that fails
+        // must not keep the others from going out.
+        try {
             sendRelease(button);
+        } catch (...) {
+        }
+    }
 }
 
 void TMouseInput::MovePointer(TShiftState Shift, int32_t X, int32_t Y) {

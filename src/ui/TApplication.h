@@ -1,4 +1,5 @@
-// TApplication.h: the process's GUI application: event loop, main window, error report.
+// TApplication.h: the process's GUI application: event loop, main window, end of process, and
+// the decision what an escaped error does.
 #pragma once
 
 #include "TForm.h"
@@ -18,7 +19,6 @@ public:
 
     // From here on an escaping error is reported by dialog.
     void Initialize();
-    bool Initialized() const { return initialized_; }
     // The application icon, as PNG data of several sizes.
     void SetIcon(const TIconImages& Pngs);
 
@@ -39,7 +39,7 @@ public:
     bool Terminated() const { return terminated_; }
 
     // Reports an error that escaped a handler. Never throws; may end the process.
-    void HandleException(std::exception_ptr Error) noexcept;
+    void HandleException(const std::exception_ptr& Error) noexcept;
     bool Reporting() const { return reporting_; }
 
     // The steps that end the process, the same whether the loop ended or a report ends it:
@@ -53,9 +53,6 @@ public:
     // throw; the other connections may still work.
     std::function<void()> OnConnectionLost;
 
-    // The executable's file name without directory and extension.
-    std::string Title() const;
-
 private:
     void adoptForm(std::unique_ptr<TForm> form);
     void showError(const std::string& message);
@@ -66,7 +63,6 @@ private:
     bool suppressed_ = false;
     bool ended_ = false;
     TForm* mainForm_ = nullptr;
-    _GtkWidget* dialog_ = nullptr; // the error dialog while it is open
     std::vector<std::unique_ptr<TForm>> forms_;
 };
 

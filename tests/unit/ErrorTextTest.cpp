@@ -16,7 +16,7 @@ struct TextCase {
 class DialogText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(DialogText, EndsTheMessageWithOneFullStop) {
-    EXPECT_EQ(ErrorDialogText(GetParam().message), std::string(GetParam().firstLine) + kTail);
+    EXPECT_EQ(errorDialogText(GetParam().message), std::string(GetParam().firstLine) + kTail);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,20 +37,20 @@ TEST(DialogTitle, IsTheExecutableNameWithoutDirectoryAndExtension) {
         {"/usr/bin/", "Error"},
     };
     for (const auto& [path, title] : cases)
-        EXPECT_EQ(ErrorDialogTitle(path), title) << path;
+        EXPECT_EQ(errorDialogTitle(path), title) << path;
 }
 
 } // namespace
 
 namespace {
 
-TEST(ShortenForDialog, CutsLongMessagesAtACharacterBoundary) {
-    EXPECT_EQ(ShortenForDialog("short", 10), "short");
-    EXPECT_EQ(ShortenForDialog("0123456789", 10), "0123456789");
-    EXPECT_EQ(ShortenForDialog("0123456789abc", 10), "0123456789\u2026");
+TEST(shortenForDialog, CutsLongMessagesAtACharacterBoundary) {
+    EXPECT_EQ(shortenForDialog("short", 10), "short");
+    EXPECT_EQ(shortenForDialog("0123456789", 10), "0123456789");
+    EXPECT_EQ(shortenForDialog("0123456789abc", 10), "0123456789\u2026");
     // "é" is two bytes; a cut between them would leave invalid UTF-8 for GTK.
-    EXPECT_EQ(ShortenForDialog("abcdefghi\u00e9xyz", 10), "abcdefghi\u2026");
-    EXPECT_EQ(ShortenForDialog(std::string(1 << 20, 'x'), 1000).size(), 1000u + 3u);
+    EXPECT_EQ(shortenForDialog("abcdefghi\u00e9xyz", 10), "abcdefghi\u2026");
+    EXPECT_EQ(shortenForDialog(std::string(1 << 20, 'x'), 1000).size(), 1000u + 3u);
 }
 
 } // namespace

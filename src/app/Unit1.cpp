@@ -15,6 +15,9 @@ int32_t TargetX = 0;
 int32_t TargetY = 0;
 int32_t ClicksLeft = 0;
 TPoint CursorPoint;
+TPoint SavedPoint;
+TPoint PlacedPoint;
+bool PointerPlaced = false;
 
 std::unique_ptr<KeymapConnection> HotkeyDisplay;
 uint8_t KeycodeF11 = 0;
@@ -29,11 +32,25 @@ namespace {
 constexpr uint32_t kKeysymF11 = 0xFFC8;
 constexpr uint32_t kKeysymF2 = 0xFFBF;
 
+// How many settle periods the move back waits at most for a release the server still holds.
+constexpr int kMaxHeldChecks = 100;
+// Settle periods the move back has waited for the release in this click, and whether it has
+// waited since it last moved the pointer back.
+int heldChecks = 0;
+bool releaseWasHeld = false;
+
 TLabel* newLabel(TForm* owner, int left, int top, int width, int height, const char* caption) {
     auto* label = owner->Add<TLabel>(owner);
     label->SetBounds(left, top, width, height);
     label->SetCaption(caption);
     return label;
+}
+
+void moveBack(TForm1& form) {
+    form.Timer3->SetEnabled(false);
+    PointerPlaced = false;
+    releaseWasHeld = false;
+    GlobalMouseInput->MovePointer({}, SavedPoint.X, SavedPoint.Y);
 }
 
 } // namespace
@@ -83,6 +100,7 @@ TForm1::TForm1() {
                            .Quality = fqDraft});
     Timer1 = Add<TTimer>();
     Timer2 = Add<TTimer>();
+    Timer3 = Add<TTimer>();
 
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
@@ -90,11 +108,16 @@ TForm1::TForm1() {
     Label10->OnClick = [this](TObject* Sender) { Label10Click(Sender); };
     Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
     Timer2->OnTimer = [this](TObject* Sender) { Timer2Timer(Sender); };
+    Timer3->OnTimer = [this](TObject* Sender) { Timer3Timer(Sender); };
 
     Timer1->SetInterval(100);
     Timer1->SetEnabled(true);
     Timer2->SetInterval(10);
     Timer2->SetEnabled(false);
+    Timer3->SetInterval(SettleMs);
+    Timer3->SetEnabled(false);
+    // An error report opened just after a click must not keep the pointer on the target.
+    Timer3->TicksWhileReporting = true;
 }
 
 void TForm1::Button1Click(TObject*) {
@@ -123,15 +146,43 @@ void TForm1::Timer2Timer(TObject*) {
         return;
     }
     CursorPoint = GetCursorPos();
-    // Copied before any event processing: a hotkey poll inside this click rewrites CursorPoint,
-    // and a stop and new start inside it rewrite the run variables.
-    const TPoint saved = CursorPoint;
+    // On the spot where the last click left it, the pointer has not been moved back yet (or a
+    // window manager's synchronous grab still holds the motion back, and the server reports
+    // the old spot): the place to go back to stays the user's.
+    if (!PointerPlaced || !(CursorPoint == PlacedPoint))
+        SavedPoint = CursorPoint;
+    // Before any event processing, so that a move back never lands between press and release.
+    Timer3->SetEnabled(false);
+    PointerPlaced = true;
+    PlacedPoint = {TargetX, TargetY};
+    heldChecks = 0;
     Label8->SetCaption(IntToStr(ClicksLeft));
     --ClicksLeft;
-    GlobalMouseInput->MovePointer({}, TargetX, TargetY);
+    // No motion onto the spot the pointer is on: it would move nothing and costs an event, and
+    // while a grab holds the pointer's events back, the server drops presses queued among them.
+    if (!(CursorPoint == PlacedPoint))
+        GlobalMouseInput->MovePointer({}, TargetX, TargetY);
     GlobalMouseInput->PressButton(mbLeft, {});
     GlobalMouseInput->ReleaseButton(mbLeft, {});
-    GlobalMouseInput->MovePointer({}, saved.X, saved.Y);
+    // The settle counts from here; the next click, when it comes first, cancels and re-arms it.
+    Timer3->SetEnabled(true);
+}
+
+void TForm1::Timer3Timer(TObject*) {
+    // A window manager that grabs the button synchronously (to focus or raise on click) freezes
+    // the pointer until it answers: the release waits in the server, which still reports the
+    // button down. A move back sent now would reach the application before the release and undo
+    // the click, so the timer keeps ticking; once the release is through, one more settle period.
+    if (GetMouseButtonState().Contains(ssLeft) && heldChecks < kMaxHeldChecks) {
+        ++heldChecks;
+        releaseWasHeld = true;
+        return;
+    }
+    if (releaseWasHeld) {
+        releaseWasHeld = false;
+        return;
+    }
+    moveBack(*this);
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -174,4 +225,14 @@ void TForm1::Timer1Timer(TObject*) {
     F2WasDown = down(KeycodeF2);
     if (f2Pressed)
         Button1Click(this);
+}
+
+void FinishPendingMoveBack() {
+    if (!Form1)
+        return;
+    // The move back processes events: no click or hotkey may run in them any more.
+    Form1->Timer1->SetEnabled(false);
+    Form1->Timer2->SetEnabled(false);
+    if (Form1->Timer3->Enabled())
+        moveBack(*Form1);
 }

@@ -33,6 +33,7 @@ public:
     TSpinEdit* SpinEdit2;
     TTimer* Timer1;
     TTimer* Timer2;
+    TTimer* Timer3;
 
     void Button1Click(TObject* Sender);
     void FormCreate(TObject* Sender);
@@ -40,6 +41,7 @@ public:
     void Label10Click(TObject* Sender);
     void Timer1Timer(TObject* Sender);
     void Timer2Timer(TObject* Sender);
+    void Timer3Timer(TObject* Sender);
 };
 
 extern TForm1* Form1;
@@ -50,6 +52,18 @@ extern int32_t TargetY;
 extern int32_t ClicksLeft;
 // The pointer position last sampled, by a click tick or a hotkey poll.
 extern TPoint CursorPoint;
+
+// After each click the pointer stays on the target for SettleMs, so that the application there
+// takes the release as a click, before Timer3 puts it back at SavedPoint. PointerPlaced holds
+// from the move to the target until the move back has been sent; PlacedPoint is that target.
+inline constexpr unsigned SettleMs = 10;
+extern TPoint SavedPoint;
+extern TPoint PlacedPoint;
+extern bool PointerPlaced;
+
+// At the end of the process, before the input objects go: stops the run and makes a pending move
+// back at once.
+void FinishPendingMoveBack();
 
 // The hotkey poll's own connection and the keys it watches (0: no key carries the keysym).
 extern std::unique_ptr<KeymapConnection> HotkeyDisplay;

@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
                        stderr);
         // The input objects come last at start and go first at the end.
         CreateSyntheticInput();
-        app.OnEndProcess = [] { ReleaseSyntheticInput(); };
+        app.OnEndProcess = [] {
+            FinishPendingMoveBack();
+            ReleaseSyntheticInput();
+        };
         app.OnConnectionLost = [] {
             if (GlobalMouseInput)
                 GlobalMouseInput->ReleaseHeldButtons();

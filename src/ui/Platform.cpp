@@ -21,6 +21,20 @@ TPoint GetCursorPos() {
     return {x, y};
 }
 
+TShiftState GetMouseButtonState() {
+    GdkModifierType mask{};
+    gdk_display_get_pointer(gdk_display_get_default(), nullptr, nullptr, nullptr, &mask);
+    uint32_t bits = 0;
+    const auto add = [&](GdkModifierType bit, TShiftStateEnum member) {
+        if (mask & bit)
+            bits |= uint32_t{1} << member;
+    };
+    add(GDK_BUTTON1_MASK, ssLeft);
+    add(GDK_BUTTON3_MASK, ssRight);
+    add(GDK_BUTTON2_MASK, ssMiddle);
+    return TShiftState::FromBits(bits);
+}
+
 uint32_t GetTickCount() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -10,6 +10,10 @@
 // Needs an initialised TApplication.
 TPoint GetCursorPos();
 
+// The mouse buttons the X server holds down, as ssLeft, ssRight and ssMiddle. It is the server's
+// state, so a release still held back by another client's synchronous grab reads as down.
+TShiftState GetMouseButtonState();
+
 // Milliseconds from a monotonic clock, cut to 32 bits: compare readings by unsigned difference.
 uint32_t GetTickCount();
 

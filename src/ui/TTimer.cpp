@@ -145,7 +145,7 @@ int TTimer::dispatch(GSource* source, GSourceFunc, gpointer) noexcept {
 void TTimer::tick() {
     // No ticks while an error is being reported: a held key could otherwise turn one bad
     // input into a second error.
-    if (!OnTimer || (Application && Application->Reporting()))
+    if (!OnTimer || (!TicksWhileReporting && Application && Application->Reporting()))
         return;
     OnTimer(this);
 }

@@ -21,6 +21,9 @@ public:
     unsigned Interval() const { return interval_; }
 
     TNotifyEvent OnTimer;
+    // Ticks are held back while an error is reported, unless this is set: for a timer whose
+    // handler only finishes what was under way and cannot meet bad input.
+    bool TicksWhileReporting = false;
 
     // Whether a platform timer is armed; for tests.
     bool Armed() const { return source_ != nullptr; }

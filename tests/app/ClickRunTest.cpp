@@ -1,8 +1,11 @@
 // ClickRunTest.cpp: the click run driven through Form1's controls, watched by a recorder window.
 #include "MainWindowTest.h"
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,7 +28,8 @@ using twtest::ScreenPoint;
 // Where the test's own marker click on the recorder goes.
 constexpr ScreenPoint kMarker{290, 390};
 
-// The four passes of event processing inside one click, in their order.
+// The four passes of event processing of one click, in their order; the last one comes from the
+// move back, one settle time after the release, when no other click comes first.
 enum ClickPoint { kAfterMoveToTarget = 1, kAfterPress, kAfterRelease, kAfterMoveBack };
 
 // The window layer's services, plus steps of the test run at chosen passes of event processing:
@@ -35,14 +39,16 @@ public:
     SteppedServices() { setInputServices(this); }
     ~SteppedServices() override { setInputServices(nullptr); }
 
-    // Passes are counted from the last reset; every click makes four.
+    // Passes are counted from the last reset; every click makes four while the delay is longer
+    // than the settle time. A click that finds the pointer still on the target makes no motion.
     void reset() {
         passes_ = 0;
         steps_.clear();
     }
     void at(int click, ClickPoint point, std::function<void()> step) {
-        steps_[(click - 1) * 4 + point] = std::move(step);
+        atPass((click - 1) * 4 + point, std::move(step));
     }
+    void atPass(int pass, std::function<void()> step) { steps_[pass] = std::move(step); }
 
     void processMessages() override {
         if (auto it = steps_.find(++passes_); it != steps_.end()) {
@@ -150,10 +156,25 @@ protected:
         ASSERT_TRUE(gui->letTicksPass(n, [&] { noteSeen(); }));
     }
 
-    // The left-button events that reached the recorder so far, in root coordinates; then
-    // forgets them. The test's own marker click comes after everything sent before it, so
-    // once the recorder shows it, it has shown every click of the tool. Call it while idle.
-    std::string leftClicks() {
+    // Waits until the pointer is home again: after a run it stays on the target for the settle
+    // time, or longer while the application holds the release back.
+    bool pointerBackHome() {
+        return pumpWatching([&] { return x->pointer() == kHome; });
+    }
+
+    // The pointer was seen at home and on the targets only, and is home now.
+    void expectPointerHomeOrAt(std::initializer_list<ScreenPoint> targets) {
+        EXPECT_TRUE(pointerBackHome())
+            << "the pointer stayed at " << x->pointer().x << "," << x->pointer().y;
+        for (const ScreenPoint& p : seen.pointer)
+            EXPECT_TRUE(p == kHome || std::find(targets.begin(), targets.end(), p) != targets.end())
+                << "the pointer went to " << p.x << "," << p.y;
+    }
+
+    // Every event that reached the recorder so far; then forgets them. The test's own marker
+    // click comes after everything sent before it, so once the recorder shows it, it has shown
+    // every click of the tool. Call it while idle.
+    std::vector<Event> recorded() {
         const ScreenPoint back = x->pointer();
         x->warpPointer(kMarker.x, kMarker.y);
         x->click(3);
@@ -165,15 +186,23 @@ protected:
             return false;
         });
         EXPECT_TRUE(marked) << recorder->describe();
+        std::vector<Event> events = recorder->events();
+        recorder->clear();
+        return events;
+    }
+
+    std::string leftClicks() { return leftClicksIn(recorded()); }
+
+    // The left-button presses and releases among events, in root coordinates.
+    static std::string leftClicksIn(const std::vector<Event>& events) {
         std::string clicks;
-        for (const Event& e : recorder->events()) {
+        for (const Event& e : events) {
             if ((e.type != Event::ButtonDown && e.type != Event::ButtonUp) ||
                 e.button_or_keycode != 1)
                 continue;
             clicks += e.type == Event::ButtonDown ? "down" : "up";
             clicks += "(" + std::to_string(e.xRoot) + "," + std::to_string(e.yRoot) + ") ";
         }
-        recorder->clear();
         return clicks;
     }
 
@@ -194,7 +223,7 @@ TEST_F(ClickRun, ClicksAtTheTargetCountingDownThenReturnsToStart) {
     ASSERT_TRUE(pumpUntilIdle());
     EXPECT_EQ(seen.countdown, (std::vector<std::string>{"", "3", "2", "1", ""}));
     EXPECT_EQ(seen.button, (std::vector<std::string>{"Stop (F2)", "Start (F2)"}));
-    EXPECT_EQ(seen.pointer, std::vector<ScreenPoint>{kHome}) << "the pointer was left elsewhere";
+    expectPointerHomeOrAt({{100, 200}});
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 3));
 }
 
@@ -210,11 +239,12 @@ TEST_F(ClickRun, PointerComesBackToWhereTheTickFoundIt) {
         // Before the next tick: that one finds the pointer here.
         x->warpPointer(kMovedBetweenClicks.x, kMovedBetweenClicks.y);
     });
-    enter("100", "200", 20, 2);
+    // Long enough for the move back to come well before the next click on a busy machine.
+    enter("100", "200", 60, 2);
     Form1->Button1->Click();
     ASSERT_TRUE(pumpUntilIdle());
     EXPECT_EQ(afterFirstClick, kHome);
-    EXPECT_EQ(x->pointer(), kMovedBetweenClicks);
+    EXPECT_TRUE(pumpWatching([&] { return x->pointer() == kMovedBetweenClicks; }));
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 2));
 }
 
@@ -320,7 +350,7 @@ TEST_F(ClickRun, StopDuringAClickLetsItFinishAndNothingFollows) {
             Form1->Button1->Click();
             stoppedAtOnce = idle();
         });
-        enter("100", "200", 10, 5);
+        enter("100", "200", 60, 5);
         seen = {};
         Form1->Button1->Click();
         ASSERT_TRUE(pumpWatching([&] { return idle(); }));
@@ -329,7 +359,7 @@ TEST_F(ClickRun, StopDuringAClickLetsItFinishAndNothingFollows) {
         letTicksPass(5);
         EXPECT_TRUE(idle());
         EXPECT_FALSE(leftButtonDown(*x));
-        EXPECT_EQ(seen.pointer, std::vector<ScreenPoint>{kHome});
+        expectPointerHomeOrAt({{100, 200}});
         EXPECT_EQ(leftClicks(), clicksAt(100, 200, 2));
     }
 }
@@ -340,7 +370,7 @@ TEST_F(ClickRun, StopAndStartInsideOneTickBeginsAFullRunAtTheNewTarget) {
         enter("150", "250", 60, 2);
         Form1->Button1->Click();
     });
-    enter("100", "200", 10, 3);
+    enter("100", "200", 60, 3);
     Form1->Button1->Click();
     ASSERT_TRUE(pumpUntilIdle());
     // The interrupted tick's "2" is cleared by the stop within the same pass, so it is never
@@ -350,7 +380,7 @@ TEST_F(ClickRun, StopAndStartInsideOneTickBeginsAFullRunAtTheNewTarget) {
         if (!shown.empty())
             counts.push_back(shown);
     EXPECT_EQ(counts, (std::vector<std::string>{"3", "2", "1"}));
-    EXPECT_EQ(seen.pointer, std::vector<ScreenPoint>{kHome});
+    expectPointerHomeOrAt({{100, 200}, {150, 250}});
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 2) + clicksAt(150, 250, 2));
 }
 
@@ -427,6 +457,8 @@ TEST_F(ClickRun, ErrorInsideAClickIsReportedOnlyAfterTheClickCompletes) {
     std::size_t releasesSeenAtReport = 0;
     whileDialogOpen = [&] {
         buttonDownAtReport = leftButtonDown(*x);
+        // The move back still comes while the report is open, one settle time after the click.
+        gui->pumpUntil([&] { return x->pointer() == kHome; }, 5s);
         pointerAtReport = x->pointer();
         // Only a report that opened in the middle of the click keeps the release away.
         recorder->waitForCount(Event::ButtonUp, 1, 5s);
@@ -444,5 +476,114 @@ TEST_F(ClickRun, ErrorInsideAClickIsReportedOnlyAfterTheClickCompletes) {
     letTicksPass(5);
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 1));
 }
+
+TEST_F(ClickRun, AUserMoveWhileThePointerWaitsOnTheTargetIsWhereItGoesBack) {
+    constexpr ScreenPoint kMoved{650, 620};
+    // The next click comes before the settle time is up, so the pointer is still on the target
+    // when the user takes the mouse away.
+    stepped.at(1, kAfterRelease, [&] { x->warpPointer(kMoved.x, kMoved.y); });
+    enter("100", "200", 2, 3);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_TRUE(pumpWatching([&] { return x->pointer() == kMoved; }))
+        << "the pointer went to " << x->pointer().x << "," << x->pointer().y;
+    EXPECT_EQ(leftClicks(), clicksAt(100, 200, 3));
+}
+
+TEST_F(ClickRun, AMoveBackDueInTheMiddleOfAClickWaitsForItsEnd) {
+    // A slow pass of event processing in the second click, after its press: the first click's
+    // move back falls due inside it. The pointer is still on the target, so the second click
+    // makes no motion: its press is the fourth pass.
+    stepped.atPass(4, [] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(SettleMs + 5);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+    });
+    enter("100", "200", 5, 3);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpUntilIdle());
+    expectPointerHomeOrAt({{100, 200}});
+    EXPECT_EQ(leftClicks(), clicksAt(100, 200, 3));
+}
+
+TEST_F(ClickRun, StopOrTheEndOfTheProcessStillPutsThePointerBack) {
+    // The end of the process comes last: the window lives once per process.
+    for (const bool endProcess : {false, true}) {
+        SCOPED_TRACE(endProcess ? "end of the process" : "stop");
+        enter("100", "200", 200, 5);
+        Form1->Button1->Click();
+        // The first click is made and its move back waits out the settle time.
+        ASSERT_TRUE(gui->pumpUntil([] { return Form1->Timer3->Enabled(); }));
+        ASSERT_EQ(x->pointer(), (ScreenPoint{100, 200}));
+        if (endProcess) {
+            Application->EndProcess();
+            Form1 = nullptr;
+            EXPECT_EQ(x->pointer(), kHome);
+            break;
+        }
+        Form1->Button1->Click();
+        EXPECT_TRUE(idle());
+        EXPECT_TRUE(pointerBackHome());
+        letTicksPass(25);
+        EXPECT_EQ(leftClicks(), clicksAt(100, 200, 1));
+    }
+}
+
+// Applications that are slow to take a click, as a browser or a window manager under load is.
+struct SlowTarget {
+    const char* name;
+    int clickLagMs;
+    int holdPressMs;
+    int delay;
+    int count;
+    // While a press is held, the X server itself drops some of the presses queued behind it, now
+    // and then (those of xdotool too); the clicks that arrive must still be whole, at the target.
+    bool allArrive = true;
+};
+
+void PrintTo(const SlowTarget& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ClickRunAgainstASlowTarget : public ClickRun, public testing::WithParamInterface<SlowTarget> {
+protected:
+    twtest::RecorderOptions recorderOptions() const override {
+        twtest::RecorderOptions options;
+        options.clickLagMs = GetParam().clickLagMs;
+        options.holdPressMs = GetParam().holdPressMs;
+        return options;
+    }
+};
+
+TEST_P(ClickRunAgainstASlowTarget, CountsEveryClickAndThePointerEndsWhereTheUserLeftIt) {
+    const SlowTarget& c = GetParam();
+    enter("100", "200", c.delay, c.count);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpUntilIdle());
+    expectPointerHomeOrAt({{100, 200}});
+    const std::vector<Event> events = recorded();
+    const std::string clicks = leftClicksIn(events);
+    if (c.allArrive) {
+        EXPECT_EQ(clicks, clicksAt(100, 200, c.count));
+    } else {
+        const std::size_t arrived = std::count(clicks.begin(), clicks.end(), 'd');
+        EXPECT_GE(arrived, 1u);
+        EXPECT_EQ(clicks, clicksAt(100, 200, static_cast<int>(arrived)));
+    }
+    const auto counted = std::count_if(events.begin(), events.end(), [](const Event& e) {
+        return e.type == Event::Click && e.button_or_keycode == 1;
+    });
+    if (c.clickLagMs >= 0) {
+        EXPECT_EQ(counted, c.count) << "clicks the application took";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, ClickRunAgainstASlowTarget,
+                         testing::Values(SlowTarget{"LateReleaseDelay20", 2, -1, 20, 10},
+                                         SlowTarget{"LateReleaseDelay5", 2, -1, 5, 20},
+                                         SlowTarget{"HeldPressDelay20", -1, 60, 20, 5, false},
+                                         SlowTarget{"HeldPressDelay5", -1, 40, 5, 10, false},
+                                         SlowTarget{"HeldPressDelay1", -1, 40, 1, 30, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -13,7 +13,10 @@ void MainWindowTest::SetUp() {
     gui = &GuiSession::get();
     // As in main: input objects after the toolkit and before the window, released first.
     CreateSyntheticInput();
-    Application->OnEndProcess = [] { ReleaseSyntheticInput(); };
+    Application->OnEndProcess = [] {
+        FinishPendingMoveBack();
+        ReleaseSyntheticInput();
+    };
     Application->CreateForm(Form1);
     Form1->Show();
     x = std::make_unique<twtest::XTestClient>(gui->server().display());
@@ -39,8 +42,9 @@ void ClickingWindowTest::SetUp() {
     MainWindowTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    recorder = std::make_unique<twtest::Recorder>(gui->server().display(), kRecorderLeft,
-                                                  kRecorderTop, kRecorderSize, kRecorderSize);
+    recorder =
+        std::make_unique<twtest::Recorder>(gui->server().display(), kRecorderLeft, kRecorderTop,
+                                           kRecorderSize, kRecorderSize, recorderOptions());
     ASSERT_TRUE(recorder->waitReady()) << recorder->describe();
     x->warpPointer(kHome.x, kHome.y);
 }

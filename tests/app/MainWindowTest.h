@@ -48,6 +48,8 @@ protected:
     // Also starts the recorder and rests the pointer at kHome.
     void SetUp() override;
     void TearDown() override;
+    // How the recorder behaves: as a plain window unless a test asks for a slow application.
+    virtual twtest::RecorderOptions recorderOptions() const { return {}; }
 
     std::unique_ptr<twtest::Recorder> recorder;
 };

@@ -60,6 +60,12 @@ protected:
         return twtest::waitFor([&] { return tool.countdownPixels() == emptyCountdown; }, 10s, 5ms);
     }
 
+    // The pointer waits on the target for a moment after the last click, then comes back.
+    void expectPointerBackAtRest() {
+        EXPECT_TRUE(twtest::waitFor([&] { return x().pointer() == kRest; }))
+            << "the pointer stayed at " << ::testing::PrintToString(x().pointer());
+    }
+
     // Checks that the recorder's button events make whole clicks of button 1 at the target, press
     // then release, and returns how many.
     static std::size_t clicksAtTarget(Recorder& recorder) {
@@ -163,7 +169,7 @@ TEST_F(EndToEnd, TypedSettingsClickAtTheTargetAndThePointerReturnsToRest) {
     ASSERT_TRUE(recorder->waitForCount(Event::ButtonUp, 5)) << recorder->describe();
     ASSERT_TRUE(waitCountdownEmpty(tool, emptyCountdown)) << "the countdown never cleared";
     EXPECT_EQ(clicksAtTarget(*recorder), 5u) << recorder->describe();
-    EXPECT_EQ(x().pointer(), kRest);
+    expectPointerBackAtRest();
 
     // Start again: the button is Start once more and the same settings give the same run.
     recorder->clear();
@@ -172,7 +178,7 @@ TEST_F(EndToEnd, TypedSettingsClickAtTheTargetAndThePointerReturnsToRest) {
         << "a second Start made no run: " << recorder->describe();
     ASSERT_TRUE(waitCountdownEmpty(tool, emptyCountdown)) << "the countdown never cleared";
     EXPECT_EQ(clicksAtTarget(*recorder), 5u) << recorder->describe();
-    EXPECT_EQ(x().pointer(), kRest);
+    expectPointerBackAtRest();
 
     EXPECT_EQ(tool.close(), 0) << tool.describe();
 }
@@ -275,7 +281,7 @@ TEST_F(EndToEnd, F2PressedInAnotherWindowStartsARunAndReachesThatWindow) {
     ASSERT_FALSE(keys.empty());
     EXPECT_EQ(keys.front().keysym, static_cast<unsigned long>(XK_F2)) << keys.front().line;
     EXPECT_TRUE(recorder->waitForCount(Event::KeyUp, 1)) << recorder->describe();
-    // A stop inside a click clears the countdown before the click puts the pointer back.
+    // The countdown clears before the last click's move back, which waits for the settle time.
     EXPECT_TRUE(twtest::waitFor([&] { return x().pointer() == inRecorder; }))
         << "the pointer stayed at " << ::testing::PrintToString(x().pointer());
 

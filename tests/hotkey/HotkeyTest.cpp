@@ -199,7 +199,8 @@ TEST_F(Hotkeys, F11DuringARunChangesTheFieldsButNotTheRunsTarget) {
     ASSERT_TRUE(gui.pumpUntil([&] { return recorder->count(Event::ButtonDown) >= 1; }))
         << recorder->describe();
     press(XK_F11);
-    // Between clicks the pointer is back at rest, so a poll there reads that position.
+    // Between clicks, once the settle time is up, the pointer is back at rest, so a poll there
+    // reads that position.
     ASSERT_TRUE(gui.pumpUntil([&] { return fields() == fieldsOf(kRest); }))
         << "fields: " << fields().first << ", " << fields().second;
     recorder->clear();

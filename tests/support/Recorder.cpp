@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 namespace twtest {
 
@@ -24,6 +25,8 @@ const char* toString(Event::Type type) {
         return "FocusOut";
     case Event::Delete:
         return "Delete";
+    case Event::Click:
+        return "Click";
     }
     return "?";
 }
@@ -56,6 +59,10 @@ bool parseLine(const std::string& line, Event& e) {
         e.type = word == "focusin" ? Event::FocusIn : Event::FocusOut;
         return static_cast<bool>(in >> e.focusMode >> e.focusDetail >> e.timeUs);
     }
+    if (word == "click") {
+        e.type = Event::Click;
+        return static_cast<bool>(in >> e.button_or_keycode >> e.timeUs);
+    }
     if (word == "delete") {
         e.type = Event::Delete;
         return static_cast<bool>(in >> e.timeUs);
@@ -75,6 +82,12 @@ Recorder::Recorder(const std::string& display, int x, int y, int w, int h,
         argv.push_back("--focus");
     if (options.motion)
         argv.push_back("--motion");
+    for (const auto& [flag, ms] : {std::pair{"--click-lag", options.clickLagMs},
+                                   std::pair{"--hold-press", options.holdPressMs}})
+        if (ms >= 0) {
+            argv.push_back(flag);
+            argv.push_back(std::to_string(ms));
+        }
     argv.push_back(options.overrideRedirect ? "--override-redirect" : "--no-override-redirect");
     process_ = std::make_unique<ChildProcess>(
         argv, std::map<std::string, std::string>{{"DISPLAY", display}});

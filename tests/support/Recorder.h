@@ -22,9 +22,9 @@ using namespace std::chrono_literals;
 
 struct Event {
     // Not ButtonPress/KeyPress/...: those are Xlib macros.
-    enum Type { ButtonDown, ButtonUp, KeyDown, KeyUp, Motion, FocusIn, FocusOut, Delete };
+    enum Type { ButtonDown, ButtonUp, KeyDown, KeyUp, Motion, FocusIn, FocusOut, Delete, Click };
     Type type = ButtonDown;
-    unsigned button_or_keycode = 0; // button number, or keycode (0 for the other types)
+    unsigned button_or_keycode = 0; // button number (buttons, clicks), or keycode; else 0
     unsigned long keysym = 0;       // keys only: XLookupString's keysym (follows Shift)
     int x = 0, y = 0;               // window-relative (buttons, motion)
     int xRoot = 0, yRoot = 0;       // root-relative (buttons, motion)
@@ -42,6 +42,8 @@ struct RecorderOptions {
     bool focus = false;           // XSetInputFocus on the window once mapped
     bool overrideRedirect = true; // no WM needed, exact geometry
     bool motion = false;          // also record MotionNotify
+    int clickLagMs = -1;          // from 0: count clicks as a browser does, this late
+    int holdPressMs = -1;         // from 0: hold each press back this long, as a window manager
     std::string program = TW_RECORDER_PATH;
 };
 

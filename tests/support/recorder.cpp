@@ -1,7 +1,14 @@
 // tw-recorder: a tiny Xlib client that makes one window and prints the input it receives.
 //
 //   tw-recorder [--display :N] [--geometry WxH+X+Y] [--title NAME] [--focus] [--motion]
-//               [--override-redirect | --no-override-redirect]
+//               [--override-redirect | --no-override-redirect] [--click-lag MS] [--hold-press MS]
+//
+// Two ways of being a slow application, as the tool meets them on a desktop:
+//   --click-lag MS   judges each release MS ms after it came, as a browser does, and counts it as
+//                    a click only if the pointer is still inside the window then;
+//   --hold-press MS  grabs the buttons on its window synchronously, as a window manager does to
+//                    focus on click, and lets the first press through only MS ms later: until
+//                    then the server holds back every pointer event that follows.
 //
 // Prints "ready <window-id>" once the window is mapped (and focused with --focus), then one line
 // per event, flushed at once (mono_us: CLOCK_MONOTONIC microseconds at receipt):
@@ -13,6 +20,7 @@
 //   focusin <mode> <detail> <mono_us>
 //   focusout <mode> <detail> <mono_us>
 //   delete <mono_us>                  (a WM_DELETE_WINDOW ClientMessage)
+//   click <button> <mono_us>          (with --click-lag: the pointer was still inside)
 // The keysym is the one XLookupString gives (it follows Shift and the current mapping).
 // Ends on SIGTERM/SIGINT (exit 0) or when the X connection closes (exit 0).
 #include <X11/Xatom.h>
@@ -27,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 namespace {
 
@@ -57,8 +66,25 @@ int onError(Display* dpy, XErrorEvent* e) {
 
 int usage() {
     std::fprintf(stderr, "usage: tw-recorder [--display :N] [--geometry WxH+X+Y] [--title NAME] "
-                         "[--focus] [--motion] [--[no-]override-redirect]\n");
+                         "[--focus] [--motion] [--[no-]override-redirect] [--click-lag MS] "
+                         "[--hold-press MS]\n");
     return 2;
+}
+
+// Busy, not asleep: the point is an application that is late, whatever the scheduler does.
+void spendMs(unsigned ms) {
+    const unsigned long long end = monoUs() + ms * 1000ull;
+    while (monoUs() < end) {
+    }
+}
+
+bool pointerInside(Display* dpy, Window win, unsigned w, unsigned h) {
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(dpy, win, &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return false;
+    return x >= 0 && y >= 0 && static_cast<unsigned>(x) < w && static_cast<unsigned>(y) < h;
 }
 
 } // namespace
@@ -69,6 +95,8 @@ int main(int argc, char** argv) {
     int x = 0, y = 0;
     unsigned w = 200, h = 200;
     bool focus = false, motion = false, overrideRedirect = true;
+    unsigned clickLagMs = 0, holdPressMs = 0;
+    bool clickLag = false, holdPress = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!std::strcmp(a, "--display") && i + 1 < argc)
@@ -86,7 +114,15 @@ int main(int argc, char** argv) {
             overrideRedirect = true;
         else if (!std::strcmp(a, "--no-override-redirect"))
             overrideRedirect = false;
-        else
+        else if (!std::strcmp(a, "--click-lag") && i + 1 < argc) {
+            clickLag = std::sscanf(argv[++i], "%u", &clickLagMs) == 1;
+            if (!clickLag)
+                return usage();
+        } else if (!std::strcmp(a, "--hold-press") && i + 1 < argc) {
+            holdPress = std::sscanf(argv[++i], "%u", &holdPressMs) == 1;
+            if (!holdPress)
+                return usage();
+        } else
             return usage();
     }
     setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -141,6 +177,9 @@ int main(int argc, char** argv) {
     hints.width = static_cast<int>(w);
     hints.height = static_cast<int>(h);
     XSetWMNormalHints(dpy, win, &hints);
+    if (holdPress)
+        XGrabButton(dpy, AnyButton, AnyModifier, win, False, ButtonPressMask | ButtonReleaseMask,
+                    GrabModeSync, GrabModeAsync, None, None);
     XMapRaised(dpy, win);
 
     XEvent ev;
@@ -154,6 +193,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     const int fd = ConnectionNumber(dpy);
+    // Releases received and not yet judged, each due clickLagMs after its receipt. Each is
+    // late by the lag alone, however many come in a row.
+    struct LateRelease {
+        unsigned long long dueUs;
+        unsigned button;
+    };
+    std::deque<LateRelease> lateReleases;
     while (!stopRequested) {
         while (!stopRequested && XPending(dpy) > 0) {
             XNextEvent(dpy, &ev);
@@ -162,9 +208,21 @@ int main(int argc, char** argv) {
             case ButtonPress:
             case ButtonRelease: {
                 const XButtonEvent& b = ev.xbutton;
+                // The press that the synchronous grab froze comes first; let through after the
+                // hold, it arrives again, now for the window itself. Later presses pass freely.
+                if (holdPress && ev.type == ButtonPress) {
+                    holdPress = false;
+                    spendMs(holdPressMs);
+                    XUngrabButton(dpy, AnyButton, AnyModifier, win);
+                    XAllowEvents(dpy, ReplayPointer, CurrentTime);
+                    XFlush(dpy);
+                    break;
+                }
                 std::printf("%s %u %d %d %d %d %u %lu %llu\n",
                             ev.type == ButtonPress ? "press" : "release", b.button, b.x, b.y,
                             b.x_root, b.y_root, b.state, b.time, now);
+                if (clickLag && ev.type == ButtonRelease)
+                    lateReleases.push_back({now + clickLagMs * 1000ull, b.button});
                 break;
             }
             case KeyPress:
@@ -203,8 +261,24 @@ int main(int argc, char** argv) {
         }
         if (stopRequested)
             break;
+        while (!lateReleases.empty() && lateReleases.front().dueUs <= monoUs()) {
+            if (pointerInside(dpy, win, w, h))
+                std::printf("click %u %llu\n", lateReleases.front().button, monoUs());
+            lateReleases.pop_front();
+            std::fflush(stdout);
+        }
+        timespec timeout{};
+        if (!lateReleases.empty()) {
+            const unsigned long long now = monoUs(), due = lateReleases.front().dueUs;
+            const unsigned long long waitUs = due > now ? due - now : 0;
+            timeout.tv_sec = static_cast<time_t>(waitUs / 1000000);
+            timeout.tv_nsec = static_cast<long>(waitUs % 1000000) * 1000;
+        }
+        // XQueryPointer may have read events into Xlib's queue.
+        if (XPending(dpy) > 0)
+            continue;
         pollfd p = {fd, POLLIN, 0};
-        int r = ppoll(&p, 1, nullptr, &waitMask);
+        int r = ppoll(&p, 1, lateReleases.empty() ? nullptr : &timeout, &waitMask);
         if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN))
             break;
     }

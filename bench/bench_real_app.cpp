@@ -1,0 +1,388 @@
+// bench_real_app: how many clicks real applications count under a window manager, beside xdotool.
+//
+// A private Xvfb runs openbox, a page in firefox-esr whose click handler counts, and a GTK 3
+// window whose button counts; each shows its count in its title. The main window runs in this
+// process and is driven through its controls; xdotool clicks the same spot in the same run. The
+// pointer rests outside the counting area, so a click counts only where the release reached the
+// target. Whatever is not installed is said and skipped (apt-get install openbox firefox-esr
+// gir1.2-gtk-3.0 xdotool).
+//
+//   bench_real_app [--figures PATH] [--settle MS] [--only firefox|gtk3]... [--runs D:N,...]
+// --settle overrides the tool's settle time (to choose it); --runs the delays and counts
+// (default 20:200,5:500,1:1000).
+// The tool's headers before Xlib's, and Xlib's Button1 macro gone after: it is a name of the
+// form's.
+#include "SyntheticInput.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+#include "XTestClient.h"
+#undef Button1
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "Figures.h"
+#include "XvfbServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPage = R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>clicks 0</title>
+<style>html, body { margin: 0; height: 100%; }
+#target { position: absolute; left: 0; top: 0; width: 50%; height: 100%; background: #9c9; }</style>
+</head><body><div id="target"></div><script>
+let clicks = 0;
+document.getElementById("target").addEventListener("click", () => {
+  document.title = "clicks " + ++clicks;
+});
+</script></body></html>
+)";
+
+constexpr const char* kGtk3App = R"(import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="clicks 0")
+window.set_default_size(360, 600)
+window.move(0, 0)
+button = Gtk.Button(label="count")
+clicks = [0]
+def counted(_):
+    clicks[0] += 1
+    window.set_title("clicks %d" % clicks[0])
+button.connect("clicked", counted)
+window.add(button)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+)";
+
+// Where the pointer rests between runs: on no counting area of either application.
+constexpr twtest::ScreenPoint kRest{900, 400};
+
+struct RunSpec {
+    int delayMs;
+    int clicks;
+};
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
+        if (access((dirs.substr(start, colon - start) + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        start = colon + 1;
+    }
+    return false;
+}
+
+// Runs the GUI loop until pred holds or the deadline passes; the loop sleeps in its own poll.
+bool pumpUntil(const std::function<bool()>& pred, Clock::duration deadline) {
+    const auto end = Clock::now() + deadline;
+    const guint wake = g_timeout_add(
+        20, [](gpointer) { return gboolean(G_SOURCE_CONTINUE); }, nullptr);
+    bool held = pred();
+    while (!held && Clock::now() < end) {
+        g_main_context_iteration(nullptr, TRUE);
+        held = pred();
+    }
+    g_source_remove(wake);
+    return held;
+}
+
+// A counting application: its window, and the count its title shows.
+class CountingApp {
+public:
+    CountingApp(std::string name, std::vector<std::string> argv, twtest::XTestClient& x,
+                const std::string& display)
+        : name_(std::move(name)), x_(x) {
+        twtest::ChildOptions options;
+        options.captureStdout = false;
+        options.captureStderr = false;
+        process_ = std::make_unique<twtest::ChildProcess>(
+            std::move(argv), std::map<std::string, std::string>{{"DISPLAY", display}}, options);
+    }
+
+    const std::string& name() const { return name_; }
+
+    // Waits for the window that shows a count; its centre of the counting area is the target.
+    bool waitReady(twtest::ScreenPoint& target) {
+        pumpUntil(
+            [&] {
+                window_ = findCounting(x_.root());
+                return window_ != 0;
+            },
+            60s);
+        if (!window_)
+            return false;
+        // Let the window manager place it and the application draw.
+        pumpUntil([] { return false; }, 2s);
+        const auto rect = x_.windowGeometry(window_);
+        if (!rect)
+            return false;
+        // The counting area is the left half (the page) or the whole window (the button).
+        target = {rect->x + rect->width / 4, rect->y + rect->height / 2};
+        return true;
+    }
+
+    std::optional<int> count() {
+        const auto title = x_.windowName(window_);
+        if (!title || title->rfind("clicks ", 0) != 0)
+            return std::nullopt;
+        return std::atoi(title->c_str() + 7);
+    }
+
+    // The count once it has reached `expected` or stopped changing for half a second.
+    int settledCount(int expected) {
+        int last = count().value_or(-1);
+        auto changed = Clock::now();
+        pumpUntil(
+            [&] {
+                const int now = count().value_or(last);
+                if (now != last) {
+                    last = now;
+                    changed = Clock::now();
+                }
+                return now >= expected || Clock::now() - changed > 500ms;
+            },
+            10s);
+        return last;
+    }
+
+private:
+    Window findCounting(Window root) {
+        std::vector<Window> stack = {root};
+        twtest::XErrorTrap trap(x_.display());
+        while (!stack.empty()) {
+            const Window w = stack.back();
+            stack.pop_back();
+            if (auto name = x_.windowName(w);
+                name && name->rfind("clicks ", 0) == 0 && x_.isViewable(w))
+                return w;
+            Window rootRet = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(x_.display(), w, &rootRet, &parent, &children, &n) && children) {
+                for (unsigned i = 0; i < n; ++i)
+                    stack.push_back(children[i]);
+                XFree(children);
+            }
+        }
+        return 0;
+    }
+
+    std::string name_;
+    twtest::XTestClient& x_;
+    std::unique_ptr<twtest::ChildProcess> process_;
+    Window window_ = 0;
+};
+
+class RealAppBench {
+public:
+    RealAppBench(Figures& figures, twtest::XTestClient& x) : figures_(figures), x_(x) {}
+
+    void measure(CountingApp& app, twtest::ScreenPoint target, const RunSpec& run) {
+        const std::string section =
+            app.name() + " " + std::to_string(run.delayMs) + " ms x " + std::to_string(run.clicks);
+        toolRun(app, target, run, section);
+        xdotoolRun(app, target, run, section);
+    }
+
+private:
+    void toolRun(CountingApp& app, twtest::ScreenPoint target, const RunSpec& run,
+                 const std::string& section) {
+        x_.warpPointer(kRest.x, kRest.y);
+        const int before = app.count().value_or(0);
+        Form1->Edit_X->SetText(std::to_string(target.x));
+        Form1->Edit_Y->SetText(std::to_string(target.y));
+        Form1->SpinEdit1->SetValue(run.delayMs);
+        Form1->SpinEdit2->SetValue(run.clicks);
+        Form1->Button1->Click();
+        const auto budget = std::chrono::milliseconds(run.delayMs * (run.clicks + 1)) + 20s;
+        if (!pumpUntil([] { return !Form1->Timer2->Enabled() && !Form1->Timer3->Enabled(); },
+                       budget))
+            std::fprintf(stderr, "%s: the run did not end in time\n", section.c_str());
+        report(section, "tapwright", app.settledCount(before + run.clicks) - before);
+    }
+
+    void xdotoolRun(CountingApp& app, twtest::ScreenPoint target, const RunSpec& run,
+                    const std::string& section) {
+        x_.warpPointer(kRest.x, kRest.y);
+        const int before = app.count().value_or(0);
+        try {
+            twtest::ChildProcess xdotool({"xdotool", "mousemove", std::to_string(target.x),
+                                          std::to_string(target.y), "click", "--repeat",
+                                          std::to_string(run.clicks), "--delay",
+                                          std::to_string(run.delayMs), "1"});
+            const auto budget = std::chrono::milliseconds(run.delayMs * 2 * run.clicks) + 20s;
+            if (!pumpUntil([&] { return !xdotool.running(); }, budget))
+                std::fprintf(stderr, "%s: xdotool did not end in time\n", section.c_str());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "xdotool not run (%s); install the xdotool package\n", e.what());
+            return;
+        }
+        const int counted = app.settledCount(before + run.clicks) - before;
+        // xdotool does not move back; the rest is put back by hand for the next run.
+        x_.warpPointer(kRest.x, kRest.y);
+        figures_.add(section, "clicks counted", "xdotool", counted, "");
+    }
+
+    void report(const std::string& section, const char* subject, int counted) {
+        figures_.add(section, "clicks counted", subject, counted, "");
+        // Compared once the pointer can have come back: the run is over.
+        pumpUntil([&] { return x_.pointer() == kRest; }, 2s);
+        figures_.add(section, "pointer back at rest", subject, x_.pointer() == kRest ? 1 : 0, "");
+    }
+
+    Figures& figures_;
+    twtest::XTestClient& x_;
+};
+
+std::vector<RunSpec> parseRuns(const char* text) {
+    std::vector<RunSpec> runs;
+    for (const char* p = text; *p;) {
+        RunSpec run{};
+        int used = 0;
+        if (std::sscanf(p, "%d:%d%n", &run.delayMs, &run.clicks, &used) != 2)
+            break;
+        runs.push_back(run);
+        p += used;
+        if (*p == ',')
+            ++p;
+    }
+    return runs;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Figures figures(argc, argv);
+    std::set<std::string> only;
+    std::vector<RunSpec> runs = {{20, 200}, {5, 500}, {1, 1000}};
+    int settleMs = -1;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
+            only.insert(argv[++i]);
+        else if (!std::strcmp(argv[i], "--settle") && i + 1 < argc)
+            settleMs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = parseRuns(argv[++i]);
+        else {
+            std::fprintf(stderr,
+                         "usage: %s [--figures PATH] [--settle MS] [--only firefox|gtk3]... "
+                         "[--runs D:N,...]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    const auto wanted = [&](const char* part) { return only.empty() || only.count(part) > 0; };
+    if (!onPath("openbox")) {
+        std::printf(
+            "bench_real_app: openbox is not installed; skipped (apt-get install openbox)\n");
+        return 0;
+    }
+
+    twtest::XvfbServer server;
+    server.setAsDisplay();
+    printContext("bench_real_app", server.display());
+    twtest::XTestClient x(server.display());
+    twtest::ChildOptions quiet;
+    quiet.captureStdout = false;
+    quiet.captureStderr = false;
+    twtest::ChildProcess openbox({"openbox"}, {{"DISPLAY", server.display()}}, quiet);
+
+    int gtkArgc = 1;
+    char* gtkArgv[] = {argv[0], nullptr};
+    char** gtkArgvPtr = gtkArgv;
+    TApplication app(gtkArgc, gtkArgvPtr);
+    app.Initialize();
+    CreateSyntheticInput();
+    app.OnEndProcess = [] {
+        FinishPendingMoveBack();
+        ReleaseSyntheticInput();
+    };
+    app.CreateForm(Form1);
+    Form1->Show();
+    if (settleMs >= 0)
+        Form1->Timer3->SetInterval(static_cast<unsigned>(settleMs));
+    std::printf("  settle time %u ms\n", Form1->Timer3->Interval());
+    RealAppBench bench(figures, x);
+
+    char dirTemplate[] = "/tmp/bench-real-app-XXXXXX";
+    if (!mkdtemp(dirTemplate)) {
+        std::fprintf(stderr, "bench_real_app: no temporary folder\n");
+        return 1;
+    }
+    const std::string dir = dirTemplate;
+    std::ofstream(dir + "/page.html") << kPage;
+    std::ofstream(dir + "/counter.py") << kGtk3App;
+    std::ofstream(dir + "/user.js") << "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                                       "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+                                       "user_pref(\"datareporting.policy.dataSubmissionEnabled\", "
+                                       "false);\n"
+                                       "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", "
+                                       "false);\n"
+                                       "user_pref(\"browser.startup.homepage_override.mstone\", "
+                                       "\"ignore\");\n";
+
+    struct Candidate {
+        const char* part;
+        const char* program;
+        std::vector<std::string> argv;
+        const char* install;
+    };
+    const Candidate candidates[] = {
+        {"firefox",
+         "firefox-esr",
+         {"firefox-esr", "--new-instance", "--profile", dir, "--kiosk",
+          "file://" + dir + "/page.html"},
+         "apt-get install firefox-esr"},
+        {"gtk3",
+         "python3",
+         {"/usr/bin/python3", dir + "/counter.py"},
+         "apt-get install gir1.2-gtk-3.0 python3-gi"},
+    };
+    for (const Candidate& c : candidates) {
+        if (!wanted(c.part))
+            continue;
+        if (!onPath(c.program)) {
+            std::printf("bench_real_app: %s is not installed; skipped (%s)\n", c.part, c.install);
+            continue;
+        }
+        CountingApp target(c.part, c.argv, x, server.display());
+        twtest::ScreenPoint at{};
+        if (!target.waitReady(at)) {
+            std::printf("bench_real_app: %s showed no counting window; skipped (%s)\n", c.part,
+                        c.install);
+            continue;
+        }
+        for (const RunSpec& run : runs)
+            bench.measure(target, at, run);
+    }
+    app.EndProcess();
+    Form1 = nullptr;
+    // The applications have ended with their scope; the page and the browser profile go too.
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return 0;
+}

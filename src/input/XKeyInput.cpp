@@ -2,13 +2,14 @@
 #include "XKeyInput.h"
 
 #include <array>
+#include <cstdlib>
+#include <memory>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 #include "VirtualKeys.h"
-#include "XDisplay.h"
+#include "XcbConnection.h"
 
 namespace {
 
@@ -69,23 +70,78 @@ constexpr auto kKeysymByCode = [] {
     return byCode;
 }();
 
-// XTest's delay argument: act at once, with no delay on the server.
-constexpr unsigned long kNoDelay = 0;
+// Xlib's case rule for a keysym alone in its pair of columns, as far as it can yield a keysym of
+// the table: ASCII and Latin-1 letters. The case pairs of other scripts stay within their own
+// keysym ranges, so no table keysym comes of them; they are compared as they are.
+void convertCase(uint32_t keysym, uint32_t& lower, uint32_t& upper) {
+    lower = upper = keysym;
+    if ((keysym >= 'A' && keysym <= 'Z') || (keysym >= 0xC0 && keysym <= 0xDE && keysym != 0xD7))
+        lower = keysym + 0x20;
+    else if ((keysym >= 'a' && keysym <= 'z') ||
+             (keysym >= 0xE0 && keysym <= 0xFE && keysym != 0xF7))
+        upper = keysym - 0x20;
+}
 
-void sendKey(uint16_t key, bool press) {
+// The keysym that Xlib reads in column `column` of one keycode's list: the first four columns
+// are two groups of a lowercase and an uppercase column; a group whose second column is empty
+// takes both from the case of its first, and with fewer than three keysyms the second group
+// repeats the first.
+uint32_t keysymAt(const xcb_keysym_t* syms, int perKeycode, int column) {
+    constexpr uint32_t kNoSymbol = 0;
+    if (column < 4) {
+        int per = perKeycode;
+        if (column > 1) {
+            while (per > 2 && syms[per - 1] == kNoSymbol)
+                --per;
+            if (per < 3)
+                column -= 2;
+        }
+        if (per <= (column | 1) || syms[column | 1] == kNoSymbol) {
+            uint32_t lower = 0;
+            uint32_t upper = 0;
+            convertCase(syms[column & ~1], lower, upper);
+            if (!(column & 1))
+                return lower;
+            return upper == lower ? kNoSymbol : upper;
+        }
+    }
+    return syms[column];
+}
+
+// As XKeysymToKeycode: column by column, each over every keycode in order, the first keycode
+// whose column holds the keysym; 0 when none does.
+xcb_keycode_t keycodeForKeysym(xcb_connection_t* connection, uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_keycode_t first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> reply(
+        xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, first, static_cast<uint8_t>(count)),
+            nullptr),
+        &std::free);
+    if (!reply)
+        return 0;
+    const int per = reply->keysyms_per_keycode;
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    if (xcb_get_keyboard_mapping_keysyms_length(reply.get()) < count * per)
+        return 0;
+    for (int column = 0; column < per; ++column)
+        for (int i = 0; i < count; ++i)
+            if (keysymAt(keysyms + i * per, per, column) == keysym)
+                return static_cast<xcb_keycode_t>(first + i);
+    return 0;
+}
+
+void sendKey(uint16_t key, uint8_t type) {
     const uint32_t keysym = KeysymForVirtualKey(key);
     if (keysym == NoKeysym)
         return;
-    XDisplay display = XDisplay::open();
-    if (!display)
+    const XcbConnection connection = XcbConnection::open();
+    if (!connection)
         return;
-    const KeyCode keycode = XKeysymToKeycode(display.get(), keysym);
-    // 0 is no key: a request with it is a protocol error, and Xlib's default error handler
-    // would end the whole process.
-    if (keycode == 0)
-        return;
-    XTestFakeKeyEvent(display.get(), keycode, press ? True : False, kNoDelay);
-    XFlush(display.get());
+    // 0 is no key: the server would refuse the request with a BadValue.
+    if (const xcb_keycode_t keycode = keycodeForKeysym(connection.get(), keysym))
+        connection.fakeInput(type, keycode);
 }
 
 } // namespace
@@ -95,11 +151,11 @@ uint32_t KeysymForVirtualKey(uint16_t Key) {
 }
 
 void TXKeyInput::SendKeyPress(uint16_t Key) {
-    sendKey(Key, true);
+    sendKey(Key, XCB_KEY_PRESS);
 }
 
 void TXKeyInput::SendKeyRelease(uint16_t Key) {
-    sendKey(Key, false);
+    sendKey(Key, XCB_KEY_RELEASE);
 }
 
 std::unique_ptr<TKeyInput> NewXKeyInput() {

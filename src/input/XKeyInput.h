@@ -12,10 +12,11 @@ inline constexpr uint32_t NoKeysym = 0xFFFFFF;
 // The keysym of a virtual-key code, compared on all 16 bits; NoKeysym when it has no row.
 uint32_t KeysymForVirtualKey(uint16_t Key);
 
-// Each send of a key with a row opens the display that DISPLAY names, sends one XTest request
-// with no server-side delay, flushes and closes. Nothing is sent, and no display is opened, for
-// a key without a row; nothing is sent when the display cannot be opened or no key of its
-// keyboard carries the keysym.
+// Each send of a key with a row connects to the display that DISPLAY names, looks the keysym up
+// in the server's keyboard mapping as XKeysymToKeycode does, sends one XTest request with no
+// server-side delay, waits until the server has taken it and disconnects. Nothing is sent, and
+// no connection is made, for a key without a row; nothing is sent when the display cannot be
+// reached or no key of its keyboard carries the keysym.
 class TXKeyInput : public TKeyInput {
 protected:
     void SendKeyPress(uint16_t Key) override;

@@ -1,47 +1,34 @@
 // XMouseInput.cpp: pointer motion and button events as XTest requests.
 #include "XMouseInput.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include <xcb/xcb.h>
 
-#include "XDisplay.h"
+#include "XcbConnection.h"
 
 namespace {
 
-// XTest's delay argument: act at once, with no delay on the server.
-constexpr unsigned long kNoDelay = 0;
-
-bool sendButton(TMouseButton button, bool press) {
+bool sendButton(TMouseButton button, uint8_t type) {
     // A button outside the map is a caller's mistake: at() throws before anything is opened.
-    const unsigned int xButton = XButtonMap.at(button);
-    XDisplay display = XDisplay::open();
-    if (!display)
-        return false;
-    XTestFakeButtonEvent(display.get(), xButton, press ? True : False, kNoDelay);
-    // Xlib buffers requests; without the flush the close would be the only thing that sends.
-    XFlush(display.get());
-    return true;
+    const auto xButton = static_cast<uint8_t>(XButtonMap.at(button));
+    return XcbConnection::open().fakeInput(type, xButton);
 }
 
 } // namespace
 
 bool TXMouseInput::SendButtonPress(TMouseButton Button) {
-    return sendButton(Button, true);
+    return sendButton(Button, XCB_BUTTON_PRESS);
 }
 
 bool TXMouseInput::SendButtonRelease(TMouseButton Button) {
-    return sendButton(Button, false);
+    return sendButton(Button, XCB_BUTTON_RELEASE);
 }
 
 bool TXMouseInput::SendPointerMotion(int32_t X, int32_t Y) {
-    XDisplay display = XDisplay::open();
-    if (!display)
-        return false;
-    // Screen 0 explicitly, not -1 (the screen that holds the pointer): the coordinates are
-    // always those of screen 0.
-    XTestFakeMotionEvent(display.get(), 0, X, Y, kNoDelay);
-    XFlush(display.get());
-    return true;
+    // The request carries 16-bit coordinates; the conversion keeps the low 16 bits, as Xlib's
+    // XTestFakeMotionEvent does.
+    constexpr uint8_t kAbsolute = 0;
+    return XcbConnection::open().fakeInput(XCB_MOTION_NOTIFY, kAbsolute, static_cast<int16_t>(X),
+                                           static_cast<int16_t>(Y));
 }
 
 std::unique_ptr<TMouseInput> NewXMouseInput() {

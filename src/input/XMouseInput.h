@@ -10,9 +10,9 @@
 // X button number by TMouseButton ordinal: right is 3 and middle is 2, not in ordinal order.
 inline constexpr std::array<uint32_t, 5> XButtonMap{1, 3, 2, 4, 5};
 
-// Each send opens the display that DISPLAY names, sends one XTest request with no server-side
-// delay, flushes and closes. When the display cannot be opened, that event is not sent and the
-// send returns false.
+// Each send connects to the display that DISPLAY names, sends one XTest request with no
+// server-side delay, waits until the server has taken it and disconnects. When the display
+// cannot be reached, that event is not sent and the send returns false.
 class TXMouseInput : public TMouseInput {
 protected:
     bool SendButtonPress(TMouseButton Button) override;

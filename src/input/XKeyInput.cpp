@@ -70,46 +70,13 @@ constexpr auto kKeysymByCode = [] {
     return byCode;
 }();
 
-// Xlib's case rule for a keysym alone in its pair of columns, as far as it can yield a keysym of
-// the table: ASCII and Latin-1 letters. The case pairs of other scripts stay within their own
-// keysym ranges, so no table keysym comes of them; they are compared as they are.
-void convertCase(uint32_t keysym, uint32_t& lower, uint32_t& upper) {
-    lower = upper = keysym;
-    if ((keysym >= 'A' && keysym <= 'Z') || (keysym >= 0xC0 && keysym <= 0xDE && keysym != 0xD7))
-        lower = keysym + 0x20;
-    else if ((keysym >= 'a' && keysym <= 'z') ||
-             (keysym >= 0xE0 && keysym <= 0xFE && keysym != 0xF7))
-        upper = keysym - 0x20;
-}
-
-// The keysym that Xlib reads in column `column` of one keycode's list: the first four columns
-// are two groups of a lowercase and an uppercase column; a group whose second column is empty
-// takes both from the case of its first, and with fewer than three keysyms the second group
-// repeats the first.
-uint32_t keysymAt(const xcb_keysym_t* syms, int perKeycode, int column) {
-    constexpr uint32_t kNoSymbol = 0;
-    if (column < 4) {
-        int per = perKeycode;
-        if (column > 1) {
-            while (per > 2 && syms[per - 1] == kNoSymbol)
-                --per;
-            if (per < 3)
-                column -= 2;
-        }
-        if (per <= (column | 1) || syms[column | 1] == kNoSymbol) {
-            uint32_t lower = 0;
-            uint32_t upper = 0;
-            convertCase(syms[column & ~1], lower, upper);
-            if (!(column & 1))
-                return lower;
-            return upper == lower ? kNoSymbol : upper;
-        }
-    }
-    return syms[column];
-}
-
 // As XKeysymToKeycode: column by column, each over every keycode in order, the first keycode
-// whose column holds the keysym; 0 when none does.
+// whose column holds the keysym; 0 when none does. Xlib on a server with XKEYBOARD (every server
+// now) scans each key's XKB symbols, and so takes no lowercase from a key that carries only an
+// uppercase letter, as its core rules would; neither does this. The core mapping that the server
+// derives lists the first two levels of the first two groups before any third level, so the
+// order differs from Xlib's only for a keysym on the third level of one key and in the second
+// group of another.
 xcb_keycode_t keycodeForKeysym(xcb_connection_t* connection, uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const xcb_keycode_t first = setup->min_keycode;
@@ -127,7 +94,7 @@ xcb_keycode_t keycodeForKeysym(xcb_connection_t* connection, uint32_t keysym) {
         return 0;
     for (int column = 0; column < per; ++column)
         for (int i = 0; i < count; ++i)
-            if (keysymAt(keysyms + i * per, per, column) == keysym)
+            if (keysyms[i * per + column] == keysym)
                 return static_cast<xcb_keycode_t>(first + i);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "WaitFor.h"
 #include "XTestClient.h"
 #include "XvfbFixture.h"
+#include "XvfbServer.h"
 
 #include "FakeControl.h"
 #include "HeadlessServices.h"
@@ -187,8 +188,7 @@ TEST_F(XInputTest, TappedKeysArriveAsF11F2AndLowercaseA) {
     EXPECT_EQ(a.state & ShiftMask, 0u);
 }
 
-// A key request with keycode 0 would be a protocol error, and Xlib's default handler would end
-// this process.
+// A key request with keycode 0 is a protocol error: nothing goes out for a keysym without a key.
 TEST_F(XInputTest, AKeysymNoKeyCarriesSendsNothing) {
     auto recorder = startRecorder(true);
     ASSERT_GE(x().setKeyboardMappingWithout(XK_F2), 1);
@@ -198,6 +198,77 @@ TEST_F(XInputTest, AKeysymNoKeyCarriesSendsNothing) {
     ASSERT_TRUE(recorder->waitForCount(Event::KeyUp, 1)) << recorder->describe();
     EXPECT_EQ(describeInput(recorder->events()), (Lines{"key down 0x61", "key up 0x61"}))
         << recorder->describe();
+}
+
+// Keycode lookup against Xlib's XKeysymToKeycode, for every keysym of the key table, on the
+// server's own mapping and on one where keysyms sit in a second column of a lower keycode than
+// the one that carries them first: the scan goes column by column, not keycode by keycode.
+enum class Mapping { Server, SecondColumnLower };
+
+class KeycodeLookupTest : public XInputTest, public ::testing::WithParamInterface<Mapping> {
+protected:
+    // Puts `second` in the second column of the key that carries `first`, and checks it is there.
+    void plantSecond(KeySym first, KeySym second) {
+        const KeyCode keycode = x().keycodeFor(first);
+        ASSERT_NE(keycode, 0);
+        KeySym row[] = {first, second};
+        XChangeKeyboardMapping(x().display(), keycode, 2, row, 1);
+        x().sync();
+        int perKeycode = 0;
+        KeySym* now = XGetKeyboardMapping(x().display(), keycode, 1, &perKeycode);
+        ASSERT_NE(now, nullptr);
+        const KeySym planted = perKeycode >= 2 ? now[1] : NoSymbol;
+        XFree(now);
+        ASSERT_EQ(planted, second);
+        ASSERT_LT(keycode, x().keycodeFor(second));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Mappings, KeycodeLookupTest,
+                         ::testing::Values(Mapping::Server, Mapping::SecondColumnLower),
+                         [](const auto& info) {
+                             return info.param == Mapping::Server ? "Server" : "SecondColumnLower";
+                         });
+
+TEST_P(KeycodeLookupTest, EveryKeyArrivesOnTheKeycodeXKeysymToKeycodeGives) {
+    if (GetParam() == Mapping::SecondColumnLower) {
+        // F1, Escape and Return lie below F2, Home and a in the server's mapping.
+        ASSERT_NO_FATAL_FAILURE(plantSecond(XK_F1, XK_F2));
+        ASSERT_NO_FATAL_FAILURE(plantSecond(XK_Escape, XK_Home));
+        ASSERT_NO_FATAL_FAILURE(plantSecond(XK_Return, XK_a));
+    }
+    auto recorder = startRecorder(true);
+    // A connection opened after the change, so Xlib's answers come from the mapping in force.
+    Display* xlib = XOpenDisplay(display().c_str());
+    ASSERT_NE(xlib, nullptr);
+    Lines expected;
+    std::vector<uint32_t> sentKeysyms;
+    for (unsigned code = 0; code < 256; ++code) {
+        const uint32_t keysym = KeysymForVirtualKey(static_cast<uint16_t>(code));
+        if (keysym == NoKeysym)
+            continue;
+        GlobalKeyInput->TapKey(static_cast<uint16_t>(code));
+        if (const KeyCode keycode = XKeysymToKeycode(xlib, keysym)) {
+            expected.push_back(hex(keysym) + " on " + std::to_string(keycode));
+            sentKeysyms.push_back(keysym);
+        }
+    }
+    XCloseDisplay(xlib);
+    // The sentinel comes from another client after the last send has returned, so once it is
+    // in, everything the sends produced is too.
+    const KeyCode sentinel = x().keycodeFor(XK_Escape);
+    x().pressKeycode(sentinel);
+    x().releaseKeycode(sentinel);
+    expected.push_back("sentinel on " + std::to_string(sentinel));
+
+    ASSERT_TRUE(recorder->waitForCount(Event::KeyUp, expected.size())) << recorder->describe();
+    Lines seen;
+    const std::vector<Event> downs = recorder->events(Event::KeyDown);
+    for (size_t i = 0; i < downs.size(); ++i)
+        seen.push_back((i < sentKeysyms.size() ? hex(sentKeysyms[i]) : "sentinel") + " on " +
+                       std::to_string(downs[i].button_or_keycode));
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(recorder->count(Event::KeyUp), expected.size());
 }
 
 TEST_F(XInputTest, TenThousandEventsLeaveNoConnectionOrDescriptorBehind) {
@@ -220,6 +291,52 @@ TEST_F(XInputTest, TenThousandEventsLeaveNoConnectionOrDescriptorBehind) {
     EXPECT_EQ(services.processings, 10000 + 1);
 }
 
+// The tool's click, as fast as it goes: every event's connection closes right after its request,
+// and the server drops what a client that has gone still had queued unless the send waited for it.
+TEST_F(XInputTest, AThousandClicksAllArriveAtTheTarget) {
+    constexpr int kClicks = 1000;
+    const twtest::ScreenPoint target{250, 260};
+    auto recorder = startRecorder(false);
+    for (int i = 0; i < kClicks; ++i) {
+        mouse->MovePointer({}, target.x, target.y);
+        mouse->PressButton(mbLeft, {});
+        mouse->ReleaseButton(mbLeft, {});
+        // Off the recorder, so a press that lost its motion lands elsewhere.
+        mouse->MovePointer({}, 900, 700);
+    }
+    // The sentinel comes from another client after the last send has returned.
+    x().warpPointer(target.x, target.y);
+    x().click(2);
+
+    ASSERT_TRUE(recorder->waitForCount(Event::ButtonUp, kClicks + 1, 60s))
+        << recorder->count(Event::ButtonDown) << " presses and " << recorder->count(Event::ButtonUp)
+        << " releases of " << kClicks + 1;
+    const Lines seen = describeInput(recorder->events());
+    const std::string down = "button down 1 at 250,260";
+    const std::string up = "button up 1 at 250,260";
+    ASSERT_EQ(seen.size(), size_t{2 * kClicks + 2});
+    for (int i = 0; i < kClicks; ++i) {
+        ASSERT_EQ(seen[2 * i], down) << "click " << i;
+        ASSERT_EQ(seen[2 * i + 1], up) << "click " << i;
+    }
+}
+
+// The sends themselves, to see what they report.
+class ReportingXMouseInput : public TXMouseInput {
+public:
+    using TXMouseInput::SendButtonPress;
+    using TXMouseInput::SendButtonRelease;
+    using TXMouseInput::SendPointerMotion;
+};
+
+TEST_F(XInputTest, EachSendReportsThatItsRequestReachedTheServer) {
+    ReportingXMouseInput sends;
+    EXPECT_TRUE(sends.SendPointerMotion(300, 310));
+    EXPECT_TRUE(sends.SendButtonPress(mbRight));
+    EXPECT_TRUE(sends.SendButtonRelease(mbRight));
+    EXPECT_TRUE(pointerAt(300, 310));
+}
+
 // A display number that nothing serves: no socket and no lock file for it.
 std::string unservedDisplay() {
     for (int n = 4000;; ++n) {
@@ -231,18 +348,28 @@ std::string unservedDisplay() {
     }
 }
 
-class NoServerTest : public ::testing::Test {
+enum class Unreachable { NoServer, ServerWithoutXTest };
+
+// A display that takes no synthetic event: nothing serves it, or its server lacks XTEST.
+class NoInjectionTest : public ::testing::TestWithParam<Unreachable> {
 protected:
     void SetUp() override {
         if (const char* old = std::getenv("DISPLAY"))
             oldDisplay_ = old;
-        setenv("DISPLAY", unservedDisplay().c_str(), 1);
+        if (GetParam() == Unreachable::NoServer) {
+            setenv("DISPLAY", unservedDisplay().c_str(), 1);
+        } else {
+            server_ = std::make_unique<twtest::XvfbServer>(
+                "1024x768x24", std::vector<std::string>{"-extension", "XTEST"});
+            server_->setAsDisplay();
+        }
         setInputServices(&services);
         GlobalKeyInput = NewXKeyInput();
     }
     void TearDown() override {
         GlobalKeyInput.reset();
         setInputServices(nullptr);
+        server_.reset();
         if (oldDisplay_)
             setenv("DISPLAY", oldDisplay_->c_str(), 1);
         else
@@ -252,10 +379,32 @@ protected:
     HeadlessServices services;
 
 private:
+    std::unique_ptr<twtest::XvfbServer> server_;
     std::optional<std::string> oldDisplay_;
 };
 
-TEST_F(NoServerTest, EveryOperationReturnsAndTheProcessGoesOn) {
+INSTANTIATE_TEST_SUITE_P(Displays, NoInjectionTest,
+                         ::testing::Values(Unreachable::NoServer, Unreachable::ServerWithoutXTest),
+                         [](const auto& info) {
+                             return info.param == Unreachable::NoServer ? "NoServer"
+                                                                        : "ServerWithoutXTest";
+                         });
+
+TEST_P(NoInjectionTest, EverySendReportsNothingSentAndLeavesNoDescriptor) {
+    ReportingXMouseInput sends;
+    // One round first, so whatever is set up once per process is counted in the baseline.
+    EXPECT_FALSE(sends.SendPointerMotion(1, 2));
+    const int fdsBefore = twtest::openFdCount();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_FALSE(sends.SendPointerMotion(1, 2));
+        ASSERT_FALSE(sends.SendButtonPress(mbLeft));
+        ASSERT_FALSE(sends.SendButtonRelease(mbLeft));
+        GlobalKeyInput->TapKey(VK_A);
+    }
+    EXPECT_EQ(twtest::openFdCount(), fdsBefore);
+}
+
+TEST_P(NoInjectionTest, EveryOperationReturnsAndTheProcessGoesOn) {
     auto mouse = NewXMouseInput();
     const FakeControl control({10, 10});
     const TShiftState all{ssShift, ssAlt, ssCtrl};

@@ -1,15 +1,21 @@
 // bench_event_cost: the cost of one synthetic event against the floor of a kept connection.
 //
-// Both benchmarks end each iteration with the server having handled the request: XCloseDisplay
-// waits for the server (it syncs before closing), so the kept connection calls XSync after
-// every request too. The difference is then the price of connecting, the setup handshake and
-// the close, which is what one event per connection costs. One click is four such events.
+// Every benchmark ends each iteration with the server having handled the request: the tool's
+// backend waits for a reply before it disconnects, XCloseDisplay syncs before closing, and the
+// kept connection calls XSync after every request. The difference is then the price of
+// connecting, the setup handshake and the close, which is what one event per connection costs.
+// One click is four such events. Beside the tool's own backend (xcb) runs the same event over
+// an Xlib connection of its own, open, XTest request, flush and close, as the tool sent before.
+// Each also counts the X server's CPU time per event.
 //
 //   bench_event_cost [--figures PATH] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,17 +31,46 @@
 
 namespace {
 
+pid_t serverPid = 0;
+
+// The X server's CPU time so far, nanosecond resolution: /proc/<pid>/schedstat of its main
+// thread, where Xvfb does all its work.
+double serverCpuUs() {
+    std::ifstream schedstat("/proc/" + std::to_string(serverPid) + "/schedstat");
+    unsigned long long ns = 0;
+    return schedstat >> ns ? double(ns) / 1000.0 : 0.0;
+}
+
+// Times the loop as Google Benchmark does and adds the server's CPU per event.
+template <class SendOne> void measure(benchmark::State& state, SendOne sendOne) {
+    const double serverFrom = serverCpuUs();
+    int i = 0;
+    for (auto _ : state) {
+        sendOne(i % 1000, i % 700);
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+    if (state.iterations() > 0)
+        state.counters["server_us"] =
+            (serverCpuUs() - serverFrom) / static_cast<double>(state.iterations());
+}
+
 void oneEventPerConnection(benchmark::State& state) {
     HeadlessServices services;
     setInputServices(&services);
     const auto mouse = NewXMouseInput();
-    int i = 0;
-    for (auto _ : state) {
-        mouse->MovePointer({}, i % 1000, i % 700);
-        ++i;
-    }
+    measure(state, [&](int x, int y) { mouse->MovePointer({}, x, y); });
     setInputServices(nullptr);
-    state.SetItemsProcessed(state.iterations());
+}
+
+void oneEventPerXlibConnection(benchmark::State& state) {
+    measure(state, [&](int x, int y) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XTestFakeMotionEvent(display, 0, x, y, 0);
+            XFlush(display);
+            XCloseDisplay(display);
+        }
+    });
 }
 
 void keptConnectionFloor(benchmark::State& state) {
@@ -44,18 +79,16 @@ void keptConnectionFloor(benchmark::State& state) {
         state.SkipWithError("cannot open the display");
         return;
     }
-    int i = 0;
-    for (auto _ : state) {
-        XTestFakeMotionEvent(display, 0, i % 1000, i % 700, 0);
+    measure(state, [&](int x, int y) {
+        XTestFakeMotionEvent(display, 0, x, y, 0);
         XFlush(display);
         XSync(display, False);
-        ++i;
-    }
+    });
     XCloseDisplay(display);
-    state.SetItemsProcessed(state.iterations());
 }
 
 BENCHMARK(oneEventPerConnection)->Unit(benchmark::kMicrosecond);
+BENCHMARK(oneEventPerXlibConnection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(keptConnectionFloor)->Unit(benchmark::kMicrosecond);
 
 // Prints as usual and keeps each benchmark's time per iteration; with repetitions, the median.
@@ -64,10 +97,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
                 samples_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+                if (const auto server = run.counters.find("server_us");
+                    server != run.counters.end())
+                    samples_[run.run_name.function_name + " server"].push_back(server->second);
+            }
     }
-    // Microseconds per iteration; 0 when the benchmark did not run.
+    // Microseconds per iteration; with " server" after the name, the server's CPU per event.
+    // 0 when the benchmark did not run.
     double median(const std::string& name) const {
         const auto found = samples_.find(name);
         if (found == samples_.end() || found->second.empty())
@@ -90,15 +128,19 @@ int main(int argc, char** argv) {
         return 1;
     twtest::XvfbServer server;
     server.setAsDisplay();
+    serverPid = server.pid();
     benchmark::AddCustomContext("X server", "private Xvfb " + server.display());
     benchmark::AddCustomContext("build type", TAPWRIGHT_BUILD_TYPE);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double one = reporter.median("oneEventPerConnection");
+    const double xlib = reporter.median("oneEventPerXlibConnection");
     const double floor = reporter.median("keptConnectionFloor");
     if (one > 0)
         figures.add("one event", "own connection", "tapwright", one, "us");
+    if (xlib > 0)
+        figures.add("one event", "own Xlib connection (before)", "tapwright", xlib, "us");
     if (floor > 0)
         figures.add("one event", "kept connection (floor)", "tapwright", floor, "us");
     if (one > 0 && floor > 0)
@@ -106,6 +148,14 @@ int main(int argc, char** argv) {
     if (one > 0)
         figures.add("one event", "click rate floor (4 events)", "tapwright", 1e6 / (4 * one),
                     "1/s");
+    const std::pair<const char*, const char*> serverFigures[] = {
+        {"oneEventPerConnection", "X server CPU, own connection"},
+        {"oneEventPerXlibConnection", "X server CPU, own Xlib conn."},
+        {"keptConnectionFloor", "X server CPU, kept connection"},
+    };
+    for (const auto& [benchmarkName, figure] : serverFigures)
+        if (const double us = reporter.median(std::string(benchmarkName) + " server"); us > 0)
+            figures.add("one event", figure, "tapwright", us, "us");
     benchmark::Shutdown();
     return 0;
 }

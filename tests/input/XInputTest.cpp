@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include <X11/X.h>
 #include <X11/keysym.h>
 
+#include "ChildProcess.h"
 #include "FdCount.h"
 #include "WaitFor.h"
 #include "XTestClient.h"
@@ -201,9 +204,11 @@ TEST_F(XInputTest, AKeysymNoKeyCarriesSendsNothing) {
 }
 
 // Keycode lookup against Xlib's XKeysymToKeycode, for every keysym of the key table, on the
-// server's own mapping and on one where keysyms sit in a second column of a lower keycode than
-// the one that carries them first: the scan goes column by column, not keycode by keycode.
-enum class Mapping { Server, SecondColumnLower };
+// server's own mapping; on one where keysyms sit in a second column of a lower keycode than the
+// one that carries them first (the scan goes column by column, not keycode by keycode); and on
+// one whose Z key carries the uppercase letter alone, of which Xlib on an XKEYBOARD server takes
+// no lowercase z. The core protocol cannot plant that key: the server turns a lone Z into z, Z.
+enum class Mapping { Server, SecondColumnLower, OneLevelUppercase };
 
 class KeycodeLookupTest : public XInputTest, public ::testing::WithParamInterface<Mapping> {
 protected:
@@ -222,12 +227,45 @@ protected:
         ASSERT_EQ(planted, second);
         ASSERT_LT(keycode, x().keycodeFor(second));
     }
+
+    // The Z key of one level with Z alone, through the server's keymap in xkbcomp's language.
+    void plantOneLevelZ() {
+        twtest::ChildProcess dump({"xkbcomp", "-xkb", display(), "-"});
+        ASSERT_TRUE(dump.waitExit());
+        ASSERT_EQ(dump.exitStatus(), 0) << dump.stderrText();
+        const std::regex zKey(R"(key <AB01> \{[^}]*\};)");
+        const std::string keymap = dump.stdoutText();
+        ASSERT_TRUE(std::regex_search(keymap, zKey)) << keymap;
+        const std::string planted = std::regex_replace(
+            keymap, zKey, R"(key <AB01> { type= "ONE_LEVEL", symbols[Group1]= [ Z ] };)");
+        char path[] = "/tmp/tw-keymap-XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, planted.data(), planted.size()), ssize_t(planted.size()));
+        close(fd);
+        twtest::ChildProcess load({"xkbcomp", path, display()});
+        const bool loaded = load.waitExit();
+        unlink(path);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(load.exitStatus(), 0) << load.stderrText();
+        ASSERT_EQ(x().keycodeFor(XK_z), 0);
+        ASSERT_NE(x().keycodeFor(XK_Z), 0);
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Mappings, KeycodeLookupTest,
-                         ::testing::Values(Mapping::Server, Mapping::SecondColumnLower),
+                         ::testing::Values(Mapping::Server, Mapping::SecondColumnLower,
+                                           Mapping::OneLevelUppercase),
                          [](const auto& info) {
-                             return info.param == Mapping::Server ? "Server" : "SecondColumnLower";
+                             switch (info.param) {
+                             case Mapping::Server:
+                                 return "Server";
+                             case Mapping::SecondColumnLower:
+                                 return "SecondColumnLower";
+                             case Mapping::OneLevelUppercase:
+                                 break;
+                             }
+                             return "OneLevelUppercase";
                          });
 
 TEST_P(KeycodeLookupTest, EveryKeyArrivesOnTheKeycodeXKeysymToKeycodeGives) {
@@ -236,6 +274,9 @@ TEST_P(KeycodeLookupTest, EveryKeyArrivesOnTheKeycodeXKeysymToKeycodeGives) {
         ASSERT_NO_FATAL_FAILURE(plantSecond(XK_F1, XK_F2));
         ASSERT_NO_FATAL_FAILURE(plantSecond(XK_Escape, XK_Home));
         ASSERT_NO_FATAL_FAILURE(plantSecond(XK_Return, XK_a));
+    }
+    if (GetParam() == Mapping::OneLevelUppercase) {
+        ASSERT_NO_FATAL_FAILURE(plantOneLevelZ());
     }
     auto recorder = startRecorder(true);
     // A connection opened after the change, so Xlib's answers come from the mapping in force.

@@ -71,12 +71,11 @@ constexpr auto kKeysymByCode = [] {
 }();
 
 // As XKeysymToKeycode: column by column, each over every keycode in order, the first keycode
-// whose column holds the keysym; 0 when none does. Xlib on a server with XKEYBOARD (every server
-// now) scans each key's XKB symbols, and so takes no lowercase from a key that carries only an
-// uppercase letter, as its core rules would; neither does this. The core mapping that the server
-// derives lists the first two levels of the first two groups before any third level, so the
-// order differs from Xlib's only for a keysym on the third level of one key and in the second
-// group of another.
+// whose column holds the keysym; 0 when none does. On a server with XKEYBOARD, Xlib scans each
+// key's XKB symbols rather than the core mapping, and takes no lowercase letter from a key that
+// carries only the uppercase one (the core protocol's rule); neither does this. The core mapping
+// lists the first two levels of two groups before any third level, so the two orders part only
+// where a keysym lies on a third level of one key and in a second group of another.
 xcb_keycode_t keycodeForKeysym(xcb_connection_t* connection, uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const xcb_keycode_t first = setup->min_keycode;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -233,15 +232,16 @@ protected:
         twtest::ChildProcess dump({"xkbcomp", "-xkb", display(), "-"});
         ASSERT_TRUE(dump.waitExit());
         ASSERT_EQ(dump.exitStatus(), 0) << dump.stderrText();
-        const std::regex zKey(R"(key <AB01> \{[^}]*\};)");
-        const std::string keymap = dump.stdoutText();
-        ASSERT_TRUE(std::regex_search(keymap, zKey)) << keymap;
-        const std::string planted = std::regex_replace(
-            keymap, zKey, R"(key <AB01> { type= "ONE_LEVEL", symbols[Group1]= [ Z ] };)");
+        std::string keymap = dump.stdoutText();
+        const size_t from = keymap.find("key <AB01> {");
+        const size_t to = keymap.find("};", from);
+        ASSERT_NE(to, std::string::npos) << keymap;
+        keymap.replace(from, to + 2 - from,
+                       R"(key <AB01> { type= "ONE_LEVEL", symbols[Group1]= [ Z ] };)");
         char path[] = "/tmp/tw-keymap-XXXXXX";
         const int fd = mkstemp(path);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, planted.data(), planted.size()), ssize_t(planted.size()));
+        ASSERT_EQ(write(fd, keymap.data(), keymap.size()), ssize_t(keymap.size()));
         close(fd);
         twtest::ChildProcess load({"xkbcomp", path, display()});
         const bool loaded = load.waitExit();

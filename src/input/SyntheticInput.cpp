@@ -3,12 +3,9 @@
 
 #include <utility>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
-#include "XDisplay.h"
 #include "XKeyInput.h"
 #include "XMouseInput.h"
+#include "XcbConnection.h"
 
 // Constant-initialised to null, so they are null before any code of the process runs.
 std::unique_ptr<TMouseInput> GlobalMouseInput;
@@ -28,9 +25,6 @@ void ReleaseSyntheticInput() {
 }
 
 bool SyntheticInputAvailable() {
-    XDisplay display = XDisplay::open();
-    if (!display)
-        return true;
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    return XTestQueryExtension(display.get(), &eventBase, &errorBase, &major, &minor);
+    const XcbConnection connection = XcbConnection::open();
+    return !connection || connection.hasXTest();
 }

@@ -28,13 +28,17 @@ XcbConnection XcbConnection::open() {
     return XcbConnection(connection);
 }
 
-bool XcbConnection::fakeInput(uint8_t type, uint8_t detail, int16_t x, int16_t y) const {
+bool XcbConnection::hasXTest() const {
     if (!connection_)
         return false;
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection_, &xcb_test_id);
+    return xtest && xtest->present;
+}
+
+bool XcbConnection::fakeInput(uint8_t type, uint8_t detail, int16_t x, int16_t y) const {
     // Asked before sending: an extension request the server lacks would shut the connection
     // down inside xcb instead of being refused here. The query is the one xcb makes anyway.
-    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection_, &xcb_test_id);
-    if (!xtest || !xtest->present)
+    if (!hasXTest())
         return false;
     const xcb_void_cookie_t cookie = xcb_test_fake_input_checked(
         connection_, type, detail, kNoDelay, rootOfScreen0(connection_), x, y, kCoreDevice);

@@ -33,6 +33,8 @@ public:
     xcb_connection_t* get() const { return connection_; }
     explicit operator bool() const { return connection_ != nullptr; }
 
+    // Whether the server has the XTEST extension; asked of the server once per connection.
+    bool hasXTest() const;
     // One XTest FakeInput request with no server-side delay, then a round trip, so the server
     // has taken it before the connection closes: a request still queued when its client goes is
     // dropped. Motion is absolute on screen 0's root window. False when nothing reached the

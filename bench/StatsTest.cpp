@@ -1,5 +1,6 @@
 // StatsTest.cpp: the figures every benchmark table is made of.
 #include "Stats.h"
+#include "CaseName.h"
 
 #include <cstdint>
 #include <vector>
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        return v;
                                    }(),
                                    99, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    twtest::CaseNamer());
 
 // Click times in microseconds from millisecond offsets.
 std::vector<uint64_t> at(std::initializer_list<double> ms) {

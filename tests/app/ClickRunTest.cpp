@@ -18,6 +18,7 @@
 #include "TApplication.h"
 #include "TTimer.h"
 #include "WaitFor.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -584,6 +585,6 @@ INSTANTIATE_TEST_SUITE_P(, ClickRunAgainstASlowTarget,
                                          SlowTarget{"HeldPressDelay20", -1, 60, 20, 5, false},
                                          SlowTarget{"HeldPressDelay5", -1, 40, 5, 10, false},
                                          SlowTarget{"HeldPressDelay1", -1, 40, 1, 30, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         twtest::CaseNamer());
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "ToolSession.h"
 #include "WaitFor.h"
 #include "XvfbFixture.h"
+#include "CaseName.h"
 
 namespace twtest {
 
@@ -317,6 +318,6 @@ INSTANTIATE_TEST_SUITE_P(
     , NoServer,
     ::testing::Values(NoServerCase{"DisplayNamesNoServer", {{"DISPLAY", ":99999"}}, {}},
                       NoServerCase{"DisplayUnset", {}, {"DISPLAY"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    twtest::CaseNamer());
 
 } // namespace

@@ -20,6 +20,7 @@
 #undef Button1
 
 #include "Unit1.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                     F2Case{"PressedThreeTimes", {}, "DUDUD", {true, true, false, false, true}},
                     F2Case{"ShiftF2Held", {XK_Shift_L}, "DDD", {true, true, true}},
                     F2Case{"ControlF2Held", {XK_Control_L}, "DD", {true, true}}),
-    [](const testing::TestParamInfo<F2Case>& info) { return std::string(info.param.name); });
+    twtest::CaseNamer());
 
 // A tap held for a time, across two or three of the live poll's ticks.
 class F2Held : public ToolTest, public testing::WithParamInterface<int> {

@@ -26,6 +26,7 @@
 #undef Button1
 
 #include "Unit1.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       fs::create_directory(f.opener());
                                       fs::permissions(f.opener(), fs::perms::owner_all);
                                   }}),
-    [](const testing::TestParamInfo<NoBrowserCase>& info) { return std::string(info.param.name); });
+    twtest::CaseNamer());
 
 // Mouse gestures on and around the link that are no left click on it.
 enum class Place { Link, OffLink, Outside };
@@ -326,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GestureCase{"LeftReleasedOffTheLink", 1, Place::Link, Place::OffLink},
                     GestureCase{"LeftReleasedOutsideTheWindow", 1, Place::Link, Place::Outside},
                     GestureCase{"LeftPressedOffTheLink", 1, Place::OffLink, Place::Link}),
-    [](const testing::TestParamInfo<GestureCase>& info) { return std::string(info.param.name); });
+    twtest::CaseNamer());
 
 TEST_F(PublisherLink, OpenerThatCannotStartIsReportedAndOkLeavesTheToolWorking) {
     // Found on PATH and executable, but no format the system can run.

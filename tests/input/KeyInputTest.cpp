@@ -11,6 +11,7 @@
 
 #include "RecordingTest.h"
 #include "VirtualKeys.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -96,15 +97,8 @@ TEST_P(KeySequenceTest, SendsExactlyTheStepsInOrder) {
     EXPECT_EQ(log.lines(), GetParam().expected);
 }
 
-std::string caseName(const char* name) {
-    std::string id;
-    for (const char* p = name; *p; ++p)
-        id += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return id;
-}
-
 INSTANTIATE_TEST_SUITE_P(Operations, KeySequenceTest, ::testing::ValuesIn(kKeyCases),
-                         [](const auto& info) { return caseName(info.param.name); });
+                         twtest::CaseNamer());
 
 // TapKey has no finally step: a press that throws is not followed by its release, and typing
 // stops at the first tap that throws.
@@ -140,6 +134,6 @@ TEST_P(KeyFailureTest, StopsAtTheFailureAndPassesItOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ThrowingBackend, KeyFailureTest, ::testing::ValuesIn(kKeyFailureCases),
-                         [](const auto& info) { return caseName(info.param.name); });
+                         twtest::CaseNamer());
 
 } // namespace

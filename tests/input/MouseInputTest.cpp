@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RecordingTest.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -143,15 +144,8 @@ TEST_P(MouseSequenceTest, SendsExactlyTheStepsInOrder) {
     EXPECT_EQ(log.lines(), c.expected);
 }
 
-std::string caseName(const char* name) {
-    std::string id;
-    for (const char* p = name; *p; ++p)
-        id += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    return id;
-}
-
 INSTANTIATE_TEST_SUITE_P(Operations, MouseSequenceTest, ::testing::ValuesIn(kSequenceCases),
-                         [](const auto& info) { return caseName(info.param.name); });
+                         twtest::CaseNamer());
 
 class MouseButtonTest : public RecordingTest {};
 
@@ -239,7 +233,7 @@ TEST_P(SteppedMotionTest, MovesAlongTheLineWaitingBeforeEachStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, SteppedMotionTest, ::testing::ValuesIn(kSteppedCases),
-                         [](const auto& info) { return caseName(info.param.name); });
+                         twtest::CaseNamer());
 
 // What the release at the end still sends after a click whose release did or did not go out.
 struct HeldCase {
@@ -269,7 +263,7 @@ TEST_P(HeldButtonTest, ReleaseHeldButtonsSendsOnlyTheReleasesThatNeverWentOut) {
 INSTANTIATE_TEST_SUITE_P(Click, HeldButtonTest,
                          ::testing::Values(HeldCase{"release sent", 0, {}},
                                            HeldCase{"release not sent", 1, {buttonUp(3)}}),
-                         [](const auto& info) { return caseName(info.param.name); });
+                         twtest::CaseNamer());
 
 // A backend call that throws: the modifiers still go up, the error reaches the caller, and the
 // operation stops there with no trailing event processing.
@@ -336,6 +330,6 @@ TEST_P(MouseFailureTest, ReleasesModifiersAndPassesTheErrorOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ThrowingBackend, MouseFailureTest, ::testing::ValuesIn(kFailureCases),
-                         [](const auto& info) { return caseName(info.param.name); });
+                         twtest::CaseNamer());
 
 } // namespace

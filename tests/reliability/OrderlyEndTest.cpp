@@ -25,6 +25,7 @@
 #include "WaitFor.h"
 #include "XTestClient.h"
 #include "XvfbServer.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(, SignalDuringRun,
                          ::testing::Values(SignalCase{SIGINT, "SIGINT"},
                                            SignalCase{SIGTERM, "SIGTERM"},
                                            SignalCase{SIGHUP, "SIGHUP"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         twtest::CaseNamer());
 
 class SignalWhileReportOpen : public Reliability,
                               public ::testing::WithParamInterface<SignalCase> {};
@@ -136,7 +137,7 @@ TEST_P(SignalWhileReportOpen, ClosesTheDialogAndEndsWithStatusZero) {
 INSTANTIATE_TEST_SUITE_P(, SignalWhileReportOpen,
                          ::testing::Values(SignalCase{SIGINT, "SIGINT"},
                                            SignalCase{SIGTERM, "SIGTERM"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         twtest::CaseNamer());
 
 // How the connection goes: the whole server ends, or the server lives on and only one of the
 // tool's two connections breaks (a window killed by xkill; a proxy that drops one client).
@@ -242,6 +243,6 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{Loss::GuiConnectionKilled, true, "GuiConnectionKilledDuringRun"},
         LossCase{Loss::HotkeyConnectionBroken, false, "HotkeyConnectionBrokenWhileIdle"},
         LossCase{Loss::HotkeyConnectionBroken, true, "HotkeyConnectionBrokenDuringRun"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    twtest::CaseNamer());
 
 } // namespace

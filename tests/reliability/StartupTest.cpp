@@ -16,6 +16,7 @@
 #include "ToolSession.h"
 #include "XTestClient.h"
 #include "XvfbServer.h"
+#include "CaseName.h"
 
 namespace {
 
@@ -98,6 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"WaylandSessionType", {{"XDG_SESSION_TYPE", "wayland"}}, kWaylandLine},
         SessionCase{"X11SessionType", {{"XDG_SESSION_TYPE", "x11"}}, ""},
         SessionCase{"EmptyWaylandDisplay", {{"WAYLAND_DISPLAY", ""}}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    twtest::CaseNamer());
 
 } // namespace

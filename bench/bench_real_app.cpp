@@ -12,7 +12,7 @@
 // (default 20:200,5:500,1:1000).
 // The tool's headers before Xlib's, and Xlib's Button1 macro gone after: it is a name of the
 // form's.
-#include "SyntheticInput.h"
+#include "Startup.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -315,13 +315,7 @@ int main(int argc, char** argv) {
     char* gtkArgv[] = {argv[0], nullptr};
     char** gtkArgvPtr = gtkArgv;
     TApplication app(gtkArgc, gtkArgvPtr);
-    app.Initialize();
-    CreateSyntheticInput();
-    app.OnEndProcess = [] {
-        FinishPendingMoveBack();
-        ReleaseSyntheticInput();
-    };
-    app.CreateForm(Form1);
+    startTool(app);
     Form1->Show();
     if (settleMs >= 0)
         Form1->Timer3->SetInterval(static_cast<unsigned>(settleMs));

@@ -227,7 +227,7 @@ void TForm1::Timer1Timer(TObject*) {
         Button1Click(this);
 }
 
-void FinishPendingMoveBack() {
+void finishPendingMoveBack() {
     if (!Form1)
         return;
     // The move back processes events: no click or hotkey may run in them any more.

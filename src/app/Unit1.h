@@ -63,7 +63,7 @@ extern bool PointerPlaced;
 
 // At the end of the process, before the input objects go: stops the run and makes a pending move
 // back at once.
-void FinishPendingMoveBack();
+void finishPendingMoveBack();
 
 // The hotkey poll's own connection and the keys it watches (0: no key carries the keysym).
 extern std::unique_ptr<KeymapConnection> HotkeyDisplay;

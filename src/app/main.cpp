@@ -4,8 +4,7 @@
 #include <cstring>
 #include <exception>
 
-#include "Icons.h"
-#include "SyntheticInput.h"
+#include "Startup.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -28,19 +27,7 @@ int main(int argc, char** argv) {
             std::fputs("tapwright: this is a Wayland session: the clicks reach only X11 windows, "
                        "and F2 and F11 work only while an X11 window has the keyboard focus\n",
                        stderr);
-        // The input objects come last at start and go first at the end.
-        CreateSyntheticInput();
-        app.OnEndProcess = [] {
-            FinishPendingMoveBack();
-            ReleaseSyntheticInput();
-        };
-        app.OnConnectionLost = [] {
-            if (GlobalMouseInput)
-                GlobalMouseInput->ReleaseHeldButtons();
-        };
-        app.Initialize();
-        app.SetIcon(iconImages());
-        app.CreateForm(Form1);
+        startTool(app);
         app.Run();
         app.EndProcess();
         Form1 = nullptr;

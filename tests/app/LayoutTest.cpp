@@ -9,7 +9,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
-#include "SyntheticInput.h"
+#include "Startup.h"
 #include "TApplication.h"
 #include "TTimer.h"
 
@@ -142,9 +142,7 @@ TEST_F(MainWindow, EnlargingTheWindowMovesAndStretchesNothing) {
                      hotkeyOpenAfterDestroy ? "open" : "closed");
     });
     GuiSession& gui = GuiSession::get();
-    CreateSyntheticInput();
-    Application->OnEndProcess = [] { ReleaseSyntheticInput(); };
-    Application->CreateForm(Form1);
+    startTool(*Application);
     const TNotifyEvent formDestroy = Form1->OnDestroy;
     Form1->OnDestroy = [formDestroy](TObject* sender) {
         formDestroy(sender);

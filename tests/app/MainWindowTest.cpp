@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include "SyntheticInput.h"
+#include "Startup.h"
 #include "TApplication.h"
 
 void MainWindowTest::SetUp() {
@@ -11,13 +11,7 @@ void MainWindowTest::SetUp() {
     if (Application && Application->Terminated())
         GTEST_SKIP() << "the main window lives once per process; run one test per process";
     gui = &GuiSession::get();
-    // As in main: input objects after the toolkit and before the window, released first.
-    CreateSyntheticInput();
-    Application->OnEndProcess = [] {
-        FinishPendingMoveBack();
-        ReleaseSyntheticInput();
-    };
-    Application->CreateForm(Form1);
+    startTool(*Application);
     Form1->Show();
     x = std::make_unique<twtest::XTestClient>(gui->server().display());
     gui->settle();

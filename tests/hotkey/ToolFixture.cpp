@@ -12,7 +12,7 @@
 // Xlib names button 1 with a macro, and the form's button has the same name.
 #undef Button1
 
-#include "SyntheticInput.h"
+#include "Startup.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -62,15 +62,18 @@ std::ostream& operator<<(std::ostream& out, const VisibleState& s) {
 }
 
 void ToolTest::SetUp() {
-    if (!GlobalMouseInput)
-        CreateSyntheticInput();
     // The error report's Cancel, or a second error while one is shown, ends the process with
-    // status 0, which ctest would count as a pass.
-    Application->OnEndProcess = [] {
-        std::fprintf(stderr, "FAILURE: the tool ended the test process\n");
-        std::fflush(stderr);
-        std::_Exit(3);
-    };
+    // status 0, which ctest would count as a pass; the process then ends with 3 instead.
+    static const bool registered =
+        std::atexit([] {
+            if (!ToolTest::inTest_)
+                return;
+            std::fprintf(stderr, "FAILURE: the tool ended the test process\n");
+            std::fflush(stderr);
+            std::_Exit(3);
+        }) == 0;
+    ASSERT_TRUE(registered);
+    inTest_ = true;
     createForm();
     ASSERT_NE(Form1, nullptr);
     auto poll = std::move(Form1->Timer1->OnTimer);
@@ -91,7 +94,7 @@ void ToolTest::SetUp() {
 }
 
 void ToolTest::createForm() {
-    Application->CreateForm(Form1);
+    startTool(*Application);
 }
 
 void ToolTest::TearDown() {
@@ -102,7 +105,7 @@ void ToolTest::TearDown() {
         Form1->Destroy();
     Form1 = nullptr;
     gui.settle();
-    Application->OnEndProcess = nullptr;
+    inTest_ = false;
 }
 
 std::unique_ptr<twtest::Recorder> ToolTest::startRecorder() {

@@ -101,4 +101,6 @@ protected:
 
 private:
     std::vector<unsigned> held_;
+    // From SetUp to TearDown: an exit of the process then is the tool ending the test.
+    static inline bool inTest_ = false;
 };

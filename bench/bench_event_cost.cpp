@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xlib.h>
+#include "TestXlib.h"
 #include <X11/extensions/XTest.h>
 
 #include "XvfbServer.h"

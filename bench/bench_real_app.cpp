@@ -10,14 +10,11 @@
 //   bench_real_app [--figures PATH] [--settle MS] [--only firefox|gtk3]... [--runs D:N,...]
 // --settle overrides the tool's settle time (to choose it); --runs the delays and counts
 // (default 20:200,5:500,1:1000).
-// The tool's headers before Xlib's, and Xlib's Button1 macro gone after: it is a name of the
-// form's.
 #include "Startup.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
 #include "XTestClient.h"
-#undef Button1
 
 #include <glib.h>
 #include <unistd.h>

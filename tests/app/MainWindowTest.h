@@ -1,23 +1,16 @@
 // MainWindowTest.h: Form1 created as main does it and shown on the test process's private Xvfb.
 #pragma once
 
-// gtest before any X11 header: Xlib's None and Bool macros break gtest's names.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
-// Ours before Xlib: Xlib's macros (FocusIn, Button1, ...) would rename names of ours.
+#include <gtest/gtest.h>
+
 #include "GuiSession.h"
 #include "Recorder.h"
+#include "TestXlib.h"
 #include "Unit1.h"
-
-#include <X11/Xlib.h>
-
 #include "XTestClient.h"
-
-// Xlib's macro for button number 1 would rename TForm1's Button1.
-#undef Button1
 
 // The text a user sees in a label, a button, a text field or a spin box.
 std::string shownText(const TControl* control);

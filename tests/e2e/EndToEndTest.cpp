@@ -1,7 +1,6 @@
 // EndToEndTest.cpp: the real tapwright under a private Xvfb, used only the way a user uses it.
 #include <gtest/gtest.h>
 
-// Before any X11 header: its event names FocusIn and FocusOut are Xlib macros there.
 #include "Recorder.h"
 
 #include <map>
@@ -12,7 +11,7 @@
 #include <vector>
 
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "TestXlib.h"
 #include <X11/keysym.h>
 
 #include "ChildProcess.h"

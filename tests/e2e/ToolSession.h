@@ -6,7 +6,7 @@
 #include "ChildProcess.h"
 #include "XTestClient.h"
 
-#include <X11/Xlib.h>
+#include "TestXlib.h"
 
 #include <chrono>
 #include <map>

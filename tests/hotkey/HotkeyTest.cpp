@@ -10,15 +10,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <glib.h>
 #include <gtk/gtk.h>
 
-// Xlib names button 1 with a macro, and the form's button has the same name.
-#undef Button1
-
+#include "TestXlib.h"
 #include "Unit1.h"
 #include "CaseName.h"
 

@@ -22,9 +22,7 @@
 
 #include <gtk/gtk.h>
 
-// Xlib names button 1 with a macro, and the form's button has the same name.
-#undef Button1
-
+#include "TestXlib.h"
 #include "Unit1.h"
 #include "CaseName.h"
 

@@ -9,9 +9,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-// Xlib names button 1 with a macro, and the form's button has the same name.
-#undef Button1
-
+#include "TestXlib.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "Unit1.h"

@@ -2,7 +2,6 @@
 // middle of a fast run: it ends promptly, and no click is left half done.
 #include <gtest/gtest.h>
 
-// Before any X11 header: its event names FocusIn and FocusOut are Xlib macros there.
 #include "Recorder.h"
 
 #include <sys/socket.h>
@@ -18,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xlib.h>
+#include "TestXlib.h"
 
 #include "ToolProbe.h"
 #include "ToolSession.h"

@@ -2,7 +2,6 @@
 // or memory left behind. TAPWRIGHT_SOAK_CLICKS sets the length (tools/soak runs 100 000).
 #include <gtest/gtest.h>
 
-// Before any X11 header: its event names FocusIn and FocusOut are Xlib macros there.
 #include "Recorder.h"
 
 #include <algorithm>

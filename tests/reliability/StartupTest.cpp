@@ -2,7 +2,6 @@
 // Wayland session's environment.
 #include <gtest/gtest.h>
 
-// Before any X11 header: its event names FocusIn and FocusOut are Xlib macros there.
 #include "Recorder.h"
 
 #include <memory>

@@ -19,10 +19,10 @@ const char* toString(Event::Type type) {
         return "KeyUp";
     case Event::Motion:
         return "Motion";
-    case Event::FocusIn:
-        return "FocusIn";
-    case Event::FocusOut:
-        return "FocusOut";
+    case Event::FocusGained:
+        return "FocusGained";
+    case Event::FocusLost:
+        return "FocusLost";
     case Event::Delete:
         return "Delete";
     case Event::Click:
@@ -56,7 +56,7 @@ bool parseLine(const std::string& line, Event& e) {
                                  e.serverTime >> e.timeUs);
     }
     if (word == "focusin" || word == "focusout") {
-        e.type = word == "focusin" ? Event::FocusIn : Event::FocusOut;
+        e.type = word == "focusin" ? Event::FocusGained : Event::FocusLost;
         return static_cast<bool>(in >> e.focusMode >> e.focusDetail >> e.timeUs);
     }
     if (word == "click") {

@@ -21,8 +21,18 @@ namespace twtest {
 using namespace std::chrono_literals;
 
 struct Event {
-    // Not ButtonPress/KeyPress/...: those are Xlib macros.
-    enum Type { ButtonDown, ButtonUp, KeyDown, KeyUp, Motion, FocusIn, FocusOut, Delete, Click };
+    // Not ButtonPress, FocusIn, ...: those are Xlib macros.
+    enum Type {
+        ButtonDown,
+        ButtonUp,
+        KeyDown,
+        KeyUp,
+        Motion,
+        FocusGained,
+        FocusLost,
+        Delete,
+        Click
+    };
     Type type = ButtonDown;
     unsigned button_or_keycode = 0; // button number (buttons, clicks), or keycode; else 0
     unsigned long keysym = 0;       // keys only: XLookupString's keysym (follows Shift)
@@ -31,7 +41,7 @@ struct Event {
     unsigned state = 0;             // modifier/button mask before the event (buttons, keys, motion)
     uint64_t timeUs = 0;            // CLOCK_MONOTONIC in the recorder at receipt, microseconds
     unsigned long serverTime = 0;   // X server timestamp, ms (buttons, keys, motion)
-    int focusMode = 0, focusDetail = 0; // FocusIn/FocusOut: NotifyNormal..., NotifyAncestor...
+    int focusMode = 0, focusDetail = 0; // focus events: NotifyNormal..., NotifyAncestor...
     std::string line;                   // the raw line
 };
 

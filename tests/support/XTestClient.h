@@ -2,11 +2,7 @@
 #pragma once
 
 // gtest before Xlib: Xlib #defines None and Bool, which gtest's headers use as names. Including
-// gtest first here keeps test files that include this header first from breaking; a test that
-// includes X11 headers itself should include <gtest/gtest.h> before them.
-#include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
+#include "TestXlib.h"
 
 #include <chrono>
 #include <optional>

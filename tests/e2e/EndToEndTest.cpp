@@ -313,10 +313,11 @@ TEST_P(NoServer, EndsByExitWithNonZeroStatusAndAMessage) {
     EXPECT_EQ(tool.stdoutText(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , NoServer,
-    ::testing::Values(NoServerCase{"DisplayNamesNoServer", {{"DISPLAY", ":99999"}}, {}},
-                      NoServerCase{"DisplayUnset", {}, {"DISPLAY"}}),
-    twtest::CaseNamer());
+INSTANTIATE_TEST_SUITE_P(, NoServer,
+                         ::testing::Values(NoServerCase{"DisplayNamesNoServer",
+                                                        {{"DISPLAY", twtest::unservedDisplay()}},
+                                                        {}},
+                                           NoServerCase{"DisplayUnset", {}, {"DISPLAY"}}),
+                         twtest::CaseNamer());
 
 } // namespace

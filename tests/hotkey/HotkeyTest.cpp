@@ -16,6 +16,7 @@
 #include <gtk/gtk.h>
 
 #include "TestXlib.h"
+#include "XvfbServer.h"
 #include "Unit1.h"
 #include "CaseName.h"
 
@@ -349,17 +350,11 @@ TEST_F(HotkeysWithoutF11, F11NeverActsAndF2StillStartsTheRun) {
     EXPECT_EQ(pressesSeen(*recorder), std::vector<std::string>{at(kTarget)});
 }
 
-// No server listens on this display, so the hotkey connection of FormCreate fails.
-constexpr const char* kDeadDisplay = ":9973";
-
 class HotkeysWithoutConnection : public ToolTest {
 protected:
     void createForm() override {
-        ScopedEnv display("DISPLAY", kDeadDisplay);
-        Display* probe = XOpenDisplay(nullptr);
-        if (probe)
-            XCloseDisplay(probe);
-        ASSERT_EQ(probe, nullptr) << "a server answers on " << kDeadDisplay;
+        // No server listens there, so the hotkey connection of FormCreate fails.
+        twtest::ScopedEnv display("DISPLAY", twtest::unservedDisplay());
         ToolTest::createForm();
     }
 };

@@ -148,7 +148,7 @@ public:
 
 private:
     std::string dir_;
-    ScopedEnv path_;
+    twtest::ScopedEnv path_;
     int holdFd_ = -1;
 };
 

@@ -22,7 +22,7 @@ protected:
     void createForm() override {
         plain_ = std::make_unique<twtest::XvfbServer>(
             "1024x768x24", std::vector<std::string>{"-extension", "XTEST"});
-        ScopedEnv display("DISPLAY", plain_->display());
+        twtest::ScopedEnv display("DISPLAY", plain_->display());
         answerNextDialog(seen, GTK_RESPONSE_OK);
         ToolTest::createForm();
     }

@@ -14,19 +14,7 @@
 #include "XTestClient.h"
 
 #include "GuiSession.h"
-
-// Sets (or, with nullopt, removes) an environment variable for the scope.
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, std::optional<std::string> value);
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv();
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
+#include "ScopedEnv.h"
 
 // Answers every error dialog that opens with OK and keeps its text; for tests where none may
 // appear, so that an unexpected one fails the test instead of blocking it.

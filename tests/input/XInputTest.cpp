@@ -21,6 +21,7 @@
 #include "WaitFor.h"
 #include "XTestClient.h"
 #include "XvfbFixture.h"
+#include "ScopedEnv.h"
 #include "XvfbServer.h"
 
 #include "FakeControl.h"
@@ -378,27 +379,14 @@ TEST_F(XInputTest, EachSendReportsThatItsRequestReachedTheServer) {
     EXPECT_TRUE(pointerAt(300, 310));
 }
 
-// A display number that nothing serves: no socket and no lock file for it.
-std::string unservedDisplay() {
-    for (int n = 4000;; ++n) {
-        struct stat st {};
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        if (stat(socket.c_str(), &st) != 0 && stat(lock.c_str(), &st) != 0)
-            return ":" + std::to_string(n);
-    }
-}
-
 enum class Unreachable { NoServer, ServerWithoutXTest };
 
 // A display that takes no synthetic event: nothing serves it, or its server lacks XTEST.
 class NoInjectionTest : public ::testing::TestWithParam<Unreachable> {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("DISPLAY"))
-            oldDisplay_ = old;
         if (GetParam() == Unreachable::NoServer) {
-            setenv("DISPLAY", unservedDisplay().c_str(), 1);
+            display_.emplace("DISPLAY", twtest::unservedDisplay());
         } else {
             server_ = std::make_unique<twtest::XvfbServer>(
                 "1024x768x24", std::vector<std::string>{"-extension", "XTEST"});
@@ -411,17 +399,14 @@ protected:
         GlobalKeyInput.reset();
         setInputServices(nullptr);
         server_.reset();
-        if (oldDisplay_)
-            setenv("DISPLAY", oldDisplay_->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
     }
 
     HeadlessServices services;
 
 private:
     std::unique_ptr<twtest::XvfbServer> server_;
-    std::optional<std::string> oldDisplay_;
+    // Put back when the test ends, as setAsDisplay's is not: the next case sets its own.
+    std::optional<twtest::ScopedEnv> display_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Displays, NoInjectionTest,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -121,6 +122,17 @@ bool XvfbServer::running() {
 
 std::string XvfbServer::log() const {
     return process_ ? process_->stderrText() : std::string();
+}
+
+std::string unservedDisplay() {
+    for (int n = 65535; n > 0; --n) {
+        struct stat st {};
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (stat(socket.c_str(), &st) != 0 && stat(lock.c_str(), &st) != 0)
+            return ":" + std::to_string(n);
+    }
+    throw std::runtime_error("every X display number is taken");
 }
 
 } // namespace twtest

@@ -57,4 +57,9 @@ private:
     pid_t pid_ = -1;
 };
 
+// A display that no server serves, for tests of a connection that fails: no socket and no lock
+// file for its number. Taken from the top of the range, as far as can be from the numbers that
+// test servers take (Xvfb -displayfd takes the lowest free one).
+std::string unservedDisplay();
+
 } // namespace twtest

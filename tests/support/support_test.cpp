@@ -7,6 +7,7 @@
 #include "WaitFor.h"
 #include "XTestClient.h"
 #include "XvfbFixture.h"
+#include "ScopedEnv.h"
 #include "XvfbServer.h"
 
 #include <X11/keysym.h>
@@ -107,11 +108,19 @@ TEST(XvfbServer, KillEndsAndReapsIt) {
     server.kill(); // idempotent
 }
 
+TEST(XvfbServer, TheUnservedDisplayRefusesAConnectionWhileServersRun) {
+    XvfbServer server;
+    const std::string display = unservedDisplay();
+    EXPECT_NE(display, server.display());
+    Display* connection = XOpenDisplay(display.c_str());
+    EXPECT_EQ(connection, nullptr) << display;
+    if (connection)
+        XCloseDisplay(connection);
+}
+
 TEST(XvfbServer, RefusesToRunWithoutXvfb) {
-    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", "/nonexistent", 1);
+    ScopedEnv path("PATH", "/nonexistent");
     EXPECT_THROW(XvfbServer(), std::runtime_error);
-    ::setenv("PATH", path.c_str(), 1);
 }
 
 TEST(XvfbServer, StartFailureTellsXvfbsError) {

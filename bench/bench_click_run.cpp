@@ -5,9 +5,13 @@
 // sits at the target and stamps every press on arrival; xdotool then clicks the same recorder in
 // the same run. F2 is pressed through XTest from this process's own connection, like a keyboard.
 //
-//   bench_click_run [--figures PATH] [--only period|rate|xdotool|f2|poll]... [--rate-clicks N]
+// The runs at the highest rate start twice: with F2, the pointer elsewhere, and with a click on
+// Start, the pointer left resting on it, so that every click leaves Start and comes back.
+//
+//   bench_click_run [--figures PATH] [--only period|rate|mouse|xdotool|f2|poll]...
+//                   [--rate-clicks N]
 // Without --only it runs everything; with it, only the parts named (xdotool: beside the period
-// and rate runs that are named too).
+// and rate runs that are named too; mouse: the mouse-started runs at 1 and 20 ms).
 // The tool's headers before Xlib's, and Xlib's Button1 macro gone after: it is a name of the
 // form's.
 #include "SyntheticInput.h"
@@ -112,12 +116,25 @@ public:
         Form1->SpinEdit2->SetValue(clicks);
     }
 
+    // How a run is started. Button: the button's own click, the pointer elsewhere. F2: the
+    // hotkey, pressed until the poll has seen it. Mouse: a click on Start through the server,
+    // the pointer left resting on the button.
+    enum class Start { Button, F2, Mouse };
+
     // CPU per click too: the GUI thread runs the whole click, and the X server serves it.
-    PeriodStats toolRun(int delayMs, int clicks, double& toolCpuUs, double& serverCpuUs) {
+    PeriodStats toolRun(int delayMs, int clicks, Start how, double& toolCpuUs,
+                        double& serverCpuUs) {
         client_.warpPointer(ClickTarget::kHomeX, ClickTarget::kHomeY);
         setUp(delayMs, clicks);
+        if (how == Start::Mouse) {
+            const TPoint onStart = Form1->Button1->ClientToScreen(
+                {Form1->Button1->Width() / 2, Form1->Button1->Height() / 2});
+            client_.warpPointer(onStart.X, onStart.Y);
+            // The hover shows before the press, as it would under a hand.
+            runIdleFor(50ms);
+        }
         const double toolFrom = cpuUs(::getpid()), serverFrom = cpuUs(serverPid_);
-        Form1->Button1->Click();
+        start(how);
         const auto budget = std::chrono::milliseconds(int64_t(delayMs) * (clicks + 1) * 3) + 30s;
         if (!pumpUntil([] { return !Form1->Timer2->Enabled(); }, budget))
             std::fprintf(stderr, "the run did not end within %lld s\n",
@@ -125,6 +142,25 @@ public:
         toolCpuUs = (cpuUs(::getpid()) - toolFrom) / clicks;
         serverCpuUs = (cpuUs(serverPid_) - serverFrom) / clicks;
         return periodStats(target_.collectPresses(), delayMs);
+    }
+
+    void start(Start how) {
+        const auto running = [] { return Form1->Timer2->Enabled(); };
+        switch (how) {
+        case Start::Button:
+            Form1->Button1->Click();
+            break;
+        case Start::F2:
+            client_.pressKey(XK_F2);
+            // Up well before the next poll, which would otherwise stop the run again.
+            pumpUntil(running, 5s);
+            client_.releaseKey(XK_F2);
+            break;
+        case Start::Mouse:
+            client_.click(1);
+            pumpUntil(running, 5s);
+            break;
+        }
     }
 
     // xdotool clicks with the pointer at the target and sleeps the delay after each click.
@@ -177,13 +213,13 @@ public:
 
     // With beside, the run is put beside the rate that four own-connection events per click
     // allow, timed just before and after it.
-    ToolRun timedToolRun(int delayMs, int clicks, bool beside) {
+    ToolRun timedToolRun(int delayMs, int clicks, Start how, bool beside) {
         ToolRun run;
         const auto oneEvent = [] {
             return ownConnectionEventUs(kBesideEvents, ClickTarget::kHomeX, ClickTarget::kHomeY);
         };
         const double before = beside ? oneEvent() : 0;
-        run.stats = toolRun(delayMs, clicks, run.toolCpuUs, run.serverCpuUs);
+        run.stats = toolRun(delayMs, clicks, how, run.toolCpuUs, run.serverCpuUs);
         if (beside) {
             run.eventUs = (before + oneEvent()) / 2;
             run.sharePercent = 100.0 * run.stats.clicksPerSecond * 4 * run.eventUs / 1e6;
@@ -194,11 +230,18 @@ public:
     // With rateShare, the run is made kRateRuns times, each beside its own event timing, and
     // the run with the median share is reported: the load of a shared machine moves between a
     // run and the events timed beside it, and one pair alone can be off by several per cent.
-    void period(int delayMs, int clicks, bool withXdotool, bool rateShare = false) {
+    // What a section measured, for the mouse-started run beside it.
+    struct Measured {
+        double clicksPerSecond = 0;
+        double xdotoolServerCpuUs = 0; // 0 when xdotool did not run
+    };
+
+    Measured period(int delayMs, int clicks, bool withXdotool, bool rateShare = false) {
         const std::string section = sectionName(delayMs, clicks);
         std::vector<ToolRun> runs;
         for (int i = 0; i < (rateShare ? kRateRuns : 1); ++i)
-            runs.push_back(timedToolRun(delayMs, clicks, rateShare));
+            runs.push_back(
+                timedToolRun(delayMs, clicks, rateShare ? Start::F2 : Start::Button, rateShare));
         std::sort(runs.begin(), runs.end(), [](const ToolRun& a, const ToolRun& b) {
             return a.sharePercent < b.sharePercent;
         });
@@ -214,12 +257,45 @@ public:
         }
         figures_.add(section, "CPU per click, clicker", "tapwright", tool.toolCpuUs, "us");
         figures_.add(section, "CPU per click, X server", "tapwright", tool.serverCpuUs, "us");
+        Measured measured{tool.stats.clicksPerSecond, 0};
         PeriodStats other;
         double serverCpu = 0;
         if (withXdotool && xdotoolRun(delayMs, clicks, other, serverCpu)) {
             report(section, "xdotool", other, rateShare);
             figures_.add(section, "CPU per click, X server", "xdotool", serverCpu, "us");
+            measured.xdotoolServerCpuUs = serverCpu;
+            if (serverCpu > 0)
+                figures_.add(section, "X server CPU, x xdotool's", "tapwright",
+                             tool.serverCpuUs / serverCpu, "x");
+            if (rateShare && other.clicksPerSecond > 0)
+                figures_.add(section, "clicks/s, x xdotool's", "tapwright",
+                             tool.stats.clicksPerSecond / other.clicksPerSecond, "x");
         }
+        return measured;
+    }
+
+    // The run started by a click on Start, beside the section of the same delay and count
+    // started otherwise: the run with the median rate of kRateRuns.
+    void mouseStarted(int delayMs, int clicks, const Measured& beside) {
+        const std::string section = sectionName(delayMs, clicks) + ", mouse on Start";
+        std::vector<ToolRun> runs;
+        for (int i = 0; i < kRateRuns; ++i)
+            runs.push_back(timedToolRun(delayMs, clicks, Start::Mouse, false));
+        std::sort(runs.begin(), runs.end(), [](const ToolRun& a, const ToolRun& b) {
+            return a.stats.clicksPerSecond < b.stats.clicksPerSecond;
+        });
+        const ToolRun& tool = runs[runs.size() / 2];
+        figures_.add(section, "clicks", "tapwright", double(tool.stats.clicks), "");
+        figures_.add(section, "clicks/s", "tapwright", tool.stats.clicksPerSecond, "1/s");
+        figures_.add(section, "p99 |interval - D|", "tapwright", tool.stats.p99DevMs, "ms");
+        if (beside.clicksPerSecond > 0)
+            figures_.add(section, "share of the rate without", "tapwright",
+                         100.0 * tool.stats.clicksPerSecond / beside.clicksPerSecond, "%");
+        figures_.add(section, "CPU per click, clicker", "tapwright", tool.toolCpuUs, "us");
+        figures_.add(section, "CPU per click, X server", "tapwright", tool.serverCpuUs, "us");
+        if (beside.xdotoolServerCpuUs > 0)
+            figures_.add(section, "X server CPU, x xdotool's", "tapwright",
+                         tool.serverCpuUs / beside.xdotoolServerCpuUs, "x");
     }
 
     // F2 down to the first press at the recorder, with delay 1 and one click per run. The key
@@ -284,7 +360,7 @@ int main(int argc, char** argv) {
             rateClicks = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr,
-                         "usage: %s [--figures PATH] [--only period|rate|xdotool|f2|poll]"
+                         "usage: %s [--figures PATH] [--only period|rate|mouse|xdotool|f2|poll]"
                          "... [--rate-clicks N]\n",
                          argv[0]);
             return 2;
@@ -313,12 +389,19 @@ int main(int argc, char** argv) {
 
     ClickRunBench bench(figures, client, target, server);
     const bool xdotool = wanted("xdotool");
-    if (wanted("period")) {
-        bench.period(20, 200, xdotool);
-        bench.period(50, 100, xdotool);
+    const bool mouse = wanted("mouse");
+    if (wanted("period") || mouse) {
+        const auto at20 = bench.period(20, 200, xdotool);
+        if (mouse)
+            bench.mouseStarted(20, 200, at20);
     }
-    if (wanted("rate"))
-        bench.period(1, rateClicks, xdotool, true);
+    if (wanted("period"))
+        bench.period(50, 100, xdotool);
+    if (wanted("rate") || mouse) {
+        const auto at1 = bench.period(1, rateClicks, xdotool, true);
+        if (mouse)
+            bench.mouseStarted(1, rateClicks, at1);
+    }
     if (wanted("f2"))
         bench.reaction();
     if (wanted("poll"))

@@ -4,10 +4,15 @@
 #include <gtk/gtk.h>
 
 #include "Guard.h"
+#include "HalfFrameHold.h"
 
-TButton::TButton(TForm* Owner) : TControl(Owner, gtk_button_new_with_label("")) {
+TButton::TButton(TForm* Owner)
+    : TControl(Owner, gtk_button_new_with_label("")),
+      crossings_(std::make_unique<HalfFrameHold>(Handle(), HalfFrameHold::Kind::Crossing)) {
     g_signal_connect(Handle(), "clicked", G_CALLBACK(onClicked), this);
 }
+
+TButton::~TButton() = default;
 
 void TButton::SetCaption(const std::string& Caption) {
     if (Caption == caption_)

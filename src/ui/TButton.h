@@ -3,11 +3,15 @@
 
 #include "TControl.h"
 
+#include <memory>
 #include <string>
+
+class HalfFrameHold;
 
 class TButton : public TControl {
 public:
     explicit TButton(TForm* Owner);
+    ~TButton() override;
 
     void SetCaption(const std::string& Caption);
     const std::string& Caption() const { return caption_; }
@@ -21,4 +25,7 @@ private:
     static void onClicked(_GtkWidget*, void* self) noexcept;
 
     std::string caption_;
+    // The hover state: a pointer that only passes over the button (a click run's pointer that
+    // leaves Start and comes back) redraws nothing.
+    std::unique_ptr<HalfFrameHold> crossings_;
 };

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include "Guard.h"
+#include "HalfFrameHold.h"
 #include "PixbufOwner.h"
 #include "TApplication.h"
 #include "TLabel.h"
@@ -27,12 +28,14 @@ TForm::TForm() {
     g_signal_connect(window_, "button-release-event", G_CALLBACK(onButton), this);
     g_signal_connect(window_, "motion-notify-event", G_CALLBACK(onMotion), this);
     g_signal_connect(window_, "leave-notify-event", G_CALLBACK(onMotion), this);
+    focus_ = std::make_unique<HalfFrameHold>(window_, HalfFrameHold::Kind::Focus);
 }
 
 TForm::~TForm() {
     Destroy();
     components_.clear();
     g_signal_handlers_disconnect_by_data(window_, this);
+    focus_.reset();
     gtk_widget_destroy(window_);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct _GtkWidget;
+class HalfFrameHold;
 
 class TForm : public TObject {
 public:
@@ -66,6 +67,9 @@ private:
     bool destroyed_ = false;
     class TLabel* pressedLabel_ = nullptr;
     bool handCursor_ = false;
+    // Where the keyboard focus follows the pointer, a click run's pointer takes the focus away
+    // and back with every click; neither redraws what has the focus.
+    std::unique_ptr<HalfFrameHold> focus_;
     std::vector<std::unique_ptr<TObject>> components_;
     std::vector<TControl*> controls_;
 };

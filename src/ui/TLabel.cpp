@@ -7,11 +7,10 @@
 #include <gtk/gtk.h>
 
 #include "Guard.h"
+#include "HalfFrameHold.h"
 #include "TForm.h"
 
 namespace {
-// Half a frame of a 60 Hz display: captions set faster than this could not all be seen.
-constexpr int64_t kFrameUs = 8000;
 
 GtkWidget* newLabel() {
     GtkWidget* label = gtk_label_new("");
@@ -34,12 +33,12 @@ void TLabel::SetCaption(const std::string& Caption) {
     // A caption that replaces one shown less than a frame ago waits for the frame's end; the
     // latest one is shown then. An empty caption marks an end and is shown at once.
     const int64_t sinceUs = g_get_monotonic_time() - shownAtUs_;
-    if (caption_.empty() || sinceUs >= kFrameUs) {
+    if (caption_.empty() || sinceUs >= kHalfFrameUs) {
         showCaption();
         return;
     }
     if (!frameSource_)
-        frameSource_ = g_timeout_add(static_cast<guint>((kFrameUs - sinceUs + 999) / 1000),
+        frameSource_ = g_timeout_add(static_cast<guint>((kHalfFrameUs - sinceUs + 999) / 1000),
                                      &TLabel::onFrameEnd, this);
 }
 

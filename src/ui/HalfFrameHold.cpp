@@ -1,0 +1,96 @@
+// HalfFrameHold.cpp: holding a widget's in/out events back for half a frame.
+#include "HalfFrameHold.h"
+
+#include <utility>
+
+#include <gtk/gtk.h>
+
+#include "Guard.h"
+
+namespace {
+
+// The handler the widget's class has for the event: what GTK would have run had we not held it.
+gboolean runClassHandler(GtkWidget* widget, GdkEvent* event) {
+    GtkWidgetClass* klass = GTK_WIDGET_GET_CLASS(widget);
+    switch (event->type) {
+    case GDK_ENTER_NOTIFY:
+        return klass->enter_notify_event && klass->enter_notify_event(widget, &event->crossing);
+    case GDK_LEAVE_NOTIFY:
+        return klass->leave_notify_event && klass->leave_notify_event(widget, &event->crossing);
+    case GDK_FOCUS_CHANGE:
+        if (event->focus_change.in)
+            return klass->focus_in_event && klass->focus_in_event(widget, &event->focus_change);
+        return klass->focus_out_event && klass->focus_out_event(widget, &event->focus_change);
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+HalfFrameHold::HalfFrameHold(GtkWidget* widget, Kind kind)
+    : widget_(GTK_WIDGET(g_object_ref(widget))) {
+    // The in and out signals, then those that must not overtake a held event.
+    static constexpr const char* kCrossing[] = {"enter-notify-event", "leave-notify-event",
+                                                "button-press-event", "button-release-event"};
+    static constexpr const char* kFocus[] = {"focus-in-event", "focus-out-event", "key-press-event",
+                                             "key-release-event"};
+    const char* const* signals = kind == Kind::Crossing ? kCrossing : kFocus;
+    g_signal_connect(widget_, signals[0], G_CALLBACK(onInOut), this);
+    g_signal_connect(widget_, signals[1], G_CALLBACK(onInOut), this);
+    g_signal_connect(widget_, signals[2], G_CALLBACK(onOrdered), this);
+    g_signal_connect(widget_, signals[3], G_CALLBACK(onOrdered), this);
+}
+
+HalfFrameHold::~HalfFrameHold() {
+    if (source_)
+        g_source_remove(source_);
+    if (held_)
+        gdk_event_free(held_);
+    g_signal_handlers_disconnect_by_data(widget_, this);
+    g_object_unref(widget_);
+}
+
+void HalfFrameHold::Flush() {
+    if (!held_)
+        return;
+    GdkEvent* event = std::exchange(held_, nullptr);
+    if (source_)
+        g_source_remove(std::exchange(source_, 0u));
+    runClassHandler(widget_, event);
+    gdk_event_free(event);
+}
+
+int HalfFrameHold::onInOut(GtkWidget*, GdkEvent* event, void* self) noexcept {
+    auto* hold = static_cast<HalfFrameHold*>(self);
+    if (hold->held_)
+        gdk_event_free(hold->held_);
+    hold->held_ = gdk_event_copy(event);
+    hold->heldAtUs_ = g_get_monotonic_time();
+    if (!hold->source_)
+        hold->arm(kHalfFrameUs);
+    // Taken: neither the class handler nor the parents see it now.
+    return TRUE;
+}
+
+int HalfFrameHold::onOrdered(GtkWidget*, GdkEvent*, void* self) noexcept {
+    runGuarded([&] { static_cast<HalfFrameHold*>(self)->Flush(); });
+    return FALSE;
+}
+
+void HalfFrameHold::arm(int64_t inUs) {
+    source_ = g_timeout_add(static_cast<guint>((inUs + 999) / 1000), &HalfFrameHold::onDue, this);
+}
+
+int HalfFrameHold::onDue(void* self) noexcept {
+    auto* hold = static_cast<HalfFrameHold*>(self);
+    hold->source_ = 0;
+    // A later event took the place of the first: it is handed on once it has stood for half a
+    // frame itself.
+    const int64_t sinceUs = g_get_monotonic_time() - hold->heldAtUs_;
+    if (sinceUs < kHalfFrameUs)
+        hold->arm(kHalfFrameUs - sinceUs);
+    else
+        runGuarded([&] { hold->Flush(); });
+    return G_SOURCE_REMOVE;
+}

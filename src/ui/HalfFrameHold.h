@@ -1,0 +1,44 @@
+// HalfFrameHold.h: a widget's in/out events (pointer crossings, focus changes) held for half a
+// frame, so that an out and in faster than a display shows them cost no redraw.
+#pragma once
+
+#include <cstdint>
+
+struct _GtkWidget;
+union _GdkEvent;
+
+// Half a frame of a 60 Hz display: a state that lasts less than this could not be seen.
+constexpr int64_t kHalfFrameUs = 8000;
+
+// Takes a widget's in and out events before its class handlers and hands on only the latest, once
+// it has stood for half a frame: a state that lasts less than that is never drawn. GTK's handlers
+// change nothing when told again what they already have, so the pointer that leaves a button and
+// comes back soon after leaves it as it was, unredrawn, however often it does so; a hover or
+// focus change that stays shows at most half a frame late. Events that must follow a held one in
+// order (a press after a crossing) hand it on first.
+class HalfFrameHold {
+public:
+    enum class Kind {
+        Crossing, // enter and leave; the button events hand on first
+        Focus,    // focus in and out; the key events hand on first
+    };
+
+    HalfFrameHold(_GtkWidget* widget, Kind kind);
+    HalfFrameHold(const HalfFrameHold&) = delete;
+    HalfFrameHold& operator=(const HalfFrameHold&) = delete;
+    ~HalfFrameHold();
+
+    // Hands on the held event now, if any.
+    void Flush();
+
+private:
+    static int onInOut(_GtkWidget*, _GdkEvent* event, void* self) noexcept;
+    static int onOrdered(_GtkWidget*, _GdkEvent*, void* self) noexcept;
+    static int onDue(void* self) noexcept;
+    void arm(int64_t inUs);
+
+    _GtkWidget* widget_; // referenced while we live
+    _GdkEvent* held_ = nullptr;
+    int64_t heldAtUs_ = 0; // monotonic time the held event arrived
+    unsigned source_ = 0;  // GLib source of the pending hand-on, 0 when none
+};

@@ -19,6 +19,7 @@
 #include "TForm.h"
 #include "TLabel.h"
 #include "TTimer.h"
+#include "XTestClient.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -204,6 +205,115 @@ struct FreshArgs {
     char* args[2] = {name, nullptr};
     char** argv = args;
 };
+
+// A shown form with one button, and the test's own connection that moves the pointer. Without a
+// window manager the keyboard focus follows the pointer, so the form is active while the pointer
+// is in it.
+class Hover : public WindowLayer {
+protected:
+    static constexpr int kAwayX = 900, kAwayY = 700; // outside the form
+
+    void SetUp() override {
+        form.SetBounds(200, 150, 160, 90);
+        button->SetBounds(30, 25, 104, 40);
+        button->SetCaption("Start (F2)");
+        button->OnClick = [this](TObject*) { ++clicks; };
+        client.warpPointer(kAwayX, kAwayY);
+        form.Show();
+        ASSERT_TRUE(gui.pumpUntil([&] { return client.waitForWindow("hover", 0ms) != 0; }));
+        const TPoint p = button->ClientToScreen({52, 20});
+        onButton = {p.X, p.Y};
+    }
+
+    GtkStateType state() const { return gtk_widget_get_state(button->Handle()); }
+    bool active() const { return gtk_window_is_active(GTK_WINDOW(form.Handle())); }
+
+    // Moves the pointer onto the button and waits until the button and the form show it.
+    void restOnButton() {
+        client.warpPointer(onButton.x, onButton.y);
+        ASSERT_TRUE(gui.pumpUntil([&] { return state() == GTK_STATE_PRELIGHT && active(); }))
+            << "state " << state() << ", active " << active();
+    }
+
+    twtest::XTestClient client{gui.server().display()};
+    TForm form;
+    TButton* button = [this] {
+        form.SetCaption("hover");
+        return form.Add<TButton>(&form);
+    }();
+    twtest::ScreenPoint onButton;
+    int clicks = 0;
+};
+
+TEST_F(Hover, PassingPointerRedrawsNothingAndAPointerThatStaysShows) {
+    restOnButton();
+    int stateChanges = 0, activeChanges = 0;
+    g_signal_connect(
+        button->Handle(), "state-changed",
+        G_CALLBACK(+[](GtkWidget*, GtkStateType, gpointer n) { ++*static_cast<int*>(n); }),
+        &stateChanges);
+    g_signal_connect(
+        form.Handle(), "notify::is-active",
+        G_CALLBACK(+[](GObject*, GParamSpec*, gpointer n) { ++*static_cast<int*>(n); }),
+        &activeChanges);
+    // A click run's pointer: off Start and back, many times, far faster than a frame.
+    constexpr int kPasses = 20;
+    for (int i = 0; i < kPasses; ++i) {
+        client.warpPointer(kAwayX, kAwayY);
+        client.warpPointer(onButton.x, onButton.y);
+        gui.settle();
+    }
+    ASSERT_TRUE(gui.letTicksPass(3));
+    // Each pass would change both twice; a stalled machine may let a few through.
+    EXPECT_LT(stateChanges, kPasses) << "the hover state was redrawn for passing crossings";
+    EXPECT_LT(activeChanges, kPasses) << "the focus was redrawn for passing crossings";
+    EXPECT_EQ(state(), GTK_STATE_PRELIGHT);
+    EXPECT_TRUE(active());
+    EXPECT_EQ(clicks, 0);
+
+    client.warpPointer(kAwayX, kAwayY);
+    EXPECT_TRUE(gui.pumpUntil([&] { return state() == GTK_STATE_NORMAL && !active(); }))
+        << "a pointer that left did not show: state " << state() << ", active " << active();
+    EXPECT_EQ(button->Caption(), "Start (F2)");
+}
+
+TEST_F(Hover, PressAndReleaseSeeThePointerWhereItWasThen) {
+    // Each sequence is sent without the GUI running in between, so the crossing is still held
+    // back when the button events arrive.
+    using Step = std::function<void(twtest::XTestClient&, twtest::ScreenPoint)>;
+    struct Case {
+        const char* name;
+        bool startOnButton;
+        std::vector<Step> steps;
+        int clicks;
+    };
+    const Step enter = [](twtest::XTestClient& c, twtest::ScreenPoint p) {
+        c.warpPointer(p.x, p.y);
+    };
+    const Step leave = [](twtest::XTestClient& c, twtest::ScreenPoint) {
+        c.warpPointer(kAwayX, kAwayY);
+    };
+    const Step press = [](twtest::XTestClient& c, twtest::ScreenPoint) { c.pressButton(1); };
+    const Step release = [](twtest::XTestClient& c, twtest::ScreenPoint) { c.releaseButton(1); };
+    const std::vector<Case> cases = {
+        {"click at once after entering", false, {enter, press, release}, 1},
+        {"press, drag off, release", true, {press, leave, release}, 0},
+        {"press, off and back, release", true, {press, leave, enter, release}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.warpPointer(kAwayX, kAwayY);
+        ASSERT_TRUE(gui.pumpUntil([&] { return state() == GTK_STATE_NORMAL; }));
+        if (c.startOnButton)
+            restOnButton();
+        clicks = 0;
+        for (const Step& step : c.steps)
+            step(client, onButton);
+        gui.settle();
+        ASSERT_TRUE(gui.letTicksPass(3));
+        EXPECT_EQ(clicks, c.clicks);
+    }
+}
 
 // Starts the toolkit and ends the process with the cursor blink limit as its status.
 [[noreturn]] void exitWithBlinkTimeout(const std::string& display, const char* rcFiles) {

@@ -5,8 +5,8 @@
 // sits at the target and stamps every press on arrival; xdotool then clicks the same recorder in
 // the same run. F2 is pressed through XTest from this process's own connection, like a keyboard.
 //
-// The runs at the highest rate start twice: with F2, the pointer elsewhere, and with a click on
-// Start, the pointer left resting on it, so that every click leaves Start and comes back.
+// The tool's runs start with F2, the pointer elsewhere; those at 1 and 20 ms start again with a
+// click on Start, the pointer left resting on it, so that every click leaves Start and comes back.
 //
 //   bench_click_run [--figures PATH] [--only period|rate|mouse|xdotool|f2|poll]...
 //                   [--rate-clicks N]
@@ -116,10 +116,9 @@ public:
         Form1->SpinEdit2->SetValue(clicks);
     }
 
-    // How a run is started. Button: the button's own click, the pointer elsewhere. F2: the
-    // hotkey, pressed until the poll has seen it. Mouse: a click on Start through the server,
-    // the pointer left resting on the button.
-    enum class Start { Button, F2, Mouse };
+    // How a run is started. F2: the hotkey, pressed until the poll has seen it, the pointer
+    // elsewhere. Mouse: a click on Start through the server, the pointer left resting on it.
+    enum class Start { F2, Mouse };
 
     // CPU per click too: the GUI thread runs the whole click, and the X server serves it.
     PeriodStats toolRun(int delayMs, int clicks, Start how, double& toolCpuUs,
@@ -147,9 +146,6 @@ public:
     void start(Start how) {
         const auto running = [] { return Form1->Timer2->Enabled(); };
         switch (how) {
-        case Start::Button:
-            Form1->Button1->Click();
-            break;
         case Start::F2:
             client_.pressKey(XK_F2);
             // Up well before the next poll, which would otherwise stop the run again.
@@ -240,8 +236,7 @@ public:
         const std::string section = sectionName(delayMs, clicks);
         std::vector<ToolRun> runs;
         for (int i = 0; i < (rateShare ? kRateRuns : 1); ++i)
-            runs.push_back(
-                timedToolRun(delayMs, clicks, rateShare ? Start::F2 : Start::Button, rateShare));
+            runs.push_back(timedToolRun(delayMs, clicks, Start::F2, rateShare));
         std::sort(runs.begin(), runs.end(), [](const ToolRun& a, const ToolRun& b) {
             return a.sharePercent < b.sharePercent;
         });
@@ -274,10 +269,10 @@ public:
         return measured;
     }
 
-    // The run started by a click on Start, beside the section of the same delay and count
-    // started otherwise: the run with the median rate of kRateRuns.
+    // The run started by a click on Start, beside the F2-started section of the same delay and
+    // count: the run with the median rate of kRateRuns.
     void mouseStarted(int delayMs, int clicks, const Measured& beside) {
-        const std::string section = sectionName(delayMs, clicks) + ", mouse on Start";
+        const std::string section = sectionName(delayMs, clicks) + ", on Start";
         std::vector<ToolRun> runs;
         for (int i = 0; i < kRateRuns; ++i)
             runs.push_back(timedToolRun(delayMs, clicks, Start::Mouse, false));
@@ -289,7 +284,7 @@ public:
         figures_.add(section, "clicks/s", "tapwright", tool.stats.clicksPerSecond, "1/s");
         figures_.add(section, "p99 |interval - D|", "tapwright", tool.stats.p99DevMs, "ms");
         if (beside.clicksPerSecond > 0)
-            figures_.add(section, "share of the rate without", "tapwright",
+            figures_.add(section, "share of the F2 rate", "tapwright",
                          100.0 * tool.stats.clicksPerSecond / beside.clicksPerSecond, "%");
         figures_.add(section, "CPU per click, clicker", "tapwright", tool.toolCpuUs, "us");
         figures_.add(section, "CPU per click, X server", "tapwright", tool.serverCpuUs, "us");

@@ -67,6 +67,7 @@ int HalfFrameHold::onInOut(GtkWidget*, GdkEvent* event, void* self) noexcept {
         gdk_event_free(hold->held_);
     hold->held_ = gdk_event_copy(event);
     hold->heldAtUs_ = g_get_monotonic_time();
+    hold->dueAtUs_ = 0;
     if (!hold->source_)
         hold->arm(kHalfFrameUs);
     // Taken: neither the class handler nor the parents see it now.
@@ -86,10 +87,18 @@ int HalfFrameHold::onDue(void* self) noexcept {
     auto* hold = static_cast<HalfFrameHold*>(self);
     hold->source_ = 0;
     // A later event took the place of the first: it is handed on once it has stood for half a
-    // frame itself.
-    const int64_t sinceUs = g_get_monotonic_time() - hold->heldAtUs_;
-    if (sinceUs < kHalfFrameUs)
-        hold->arm(kHalfFrameUs - sinceUs);
+    // frame itself. Events that queued up while the loop was held up go first, since the latest
+    // of them may replace it; for up to half a frame more, so that a stream of others cannot
+    // hold it for ever.
+    const int64_t nowUs = g_get_monotonic_time();
+    if (nowUs - hold->heldAtUs_ < kHalfFrameUs) {
+        hold->arm(kHalfFrameUs - (nowUs - hold->heldAtUs_));
+        return G_SOURCE_REMOVE;
+    }
+    if (!hold->dueAtUs_)
+        hold->dueAtUs_ = nowUs;
+    if (nowUs - hold->dueAtUs_ < kHalfFrameUs && gdk_events_pending())
+        hold->arm(1000);
     else
         runGuarded([&] { hold->Flush(); });
     return G_SOURCE_REMOVE;

@@ -40,5 +40,6 @@ private:
     _GtkWidget* widget_; // referenced while we live
     _GdkEvent* held_ = nullptr;
     int64_t heldAtUs_ = 0; // monotonic time the held event arrived
+    int64_t dueAtUs_ = 0;  // when it was first due while others waited; 0 before
     unsigned source_ = 0;  // GLib source of the pending hand-on, 0 when none
 };

@@ -235,6 +235,13 @@ protected:
             << "state " << state() << ", active " << active();
     }
 
+    // From now on, counts the changes of the button's state and of the form's being active.
+    void countChanges() {
+        const auto count = +[](GtkWidget*, gpointer, gpointer n) { ++*static_cast<int*>(n); };
+        g_signal_connect(button->Handle(), "state-changed", G_CALLBACK(count), &stateChanges);
+        g_signal_connect(form.Handle(), "notify::is-active", G_CALLBACK(count), &activeChanges);
+    }
+
     twtest::XTestClient client{gui.server().display()};
     TForm form;
     TButton* button = [this] {
@@ -243,19 +250,12 @@ protected:
     }();
     twtest::ScreenPoint onButton;
     int clicks = 0;
+    int stateChanges = 0, activeChanges = 0;
 };
 
 TEST_F(Hover, PassingPointerRedrawsNothingAndAPointerThatStaysShows) {
     restOnButton();
-    int stateChanges = 0, activeChanges = 0;
-    g_signal_connect(
-        button->Handle(), "state-changed",
-        G_CALLBACK(+[](GtkWidget*, GtkStateType, gpointer n) { ++*static_cast<int*>(n); }),
-        &stateChanges);
-    g_signal_connect(
-        form.Handle(), "notify::is-active",
-        G_CALLBACK(+[](GObject*, GParamSpec*, gpointer n) { ++*static_cast<int*>(n); }),
-        &activeChanges);
+    countChanges();
     // A click run's pointer: off Start and back, many times, far faster than a frame.
     constexpr int kPasses = 20;
     for (int i = 0; i < kPasses; ++i) {
@@ -275,6 +275,23 @@ TEST_F(Hover, PassingPointerRedrawsNothingAndAPointerThatStaysShows) {
     EXPECT_TRUE(gui.pumpUntil([&] { return state() == GTK_STATE_NORMAL && !active(); }))
         << "a pointer that left did not show: state " << state() << ", active " << active();
     EXPECT_EQ(button->Caption(), "Start (F2)");
+}
+
+TEST_F(Hover, CrossingsQueuedBehindAStalledLoopStillPassUnseen) {
+    restOnButton();
+    countChanges();
+    client.warpPointer(kAwayX, kAwayY);
+    gui.settle();
+    // The way back is queued while the GUI thread is busy elsewhere for longer than the hold.
+    client.warpPointer(onButton.x, onButton.y);
+    const int64_t until = g_get_monotonic_time() + 12000;
+    while (g_get_monotonic_time() < until) {
+    }
+    gui.settle();
+    ASSERT_TRUE(gui.letTicksPass(3));
+    EXPECT_EQ(stateChanges, 0);
+    EXPECT_EQ(activeChanges, 0);
+    EXPECT_EQ(state(), GTK_STATE_PRELIGHT);
 }
 
 TEST_F(Hover, PressAndReleaseSeeThePointerWhereItWasThen) {

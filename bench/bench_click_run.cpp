@@ -223,15 +223,15 @@ public:
         return run;
     }
 
-    // With rateShare, the run is made kRateRuns times, each beside its own event timing, and
-    // the run with the median share is reported: the load of a shared machine moves between a
-    // run and the events timed beside it, and one pair alone can be off by several per cent.
     // What a section measured, for the mouse-started run beside it.
     struct Measured {
         double clicksPerSecond = 0;
         double xdotoolServerCpuUs = 0; // 0 when xdotool did not run
     };
 
+    // With rateShare, the run is made kRateRuns times, each beside its own event timing, and
+    // the run with the median share is reported: the load of a shared machine moves between a
+    // run and the events timed beside it, and one pair alone can be off by several per cent.
     Measured period(int delayMs, int clicks, bool withXdotool, bool rateShare = false) {
         const std::string section = sectionName(delayMs, clicks);
         std::vector<ToolRun> runs;

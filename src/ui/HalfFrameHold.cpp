@@ -9,6 +9,11 @@
 
 namespace {
 
+bool isIn(const GdkEvent* event) {
+    return event->type == GDK_ENTER_NOTIFY ||
+           (event->type == GDK_FOCUS_CHANGE && event->focus_change.in);
+}
+
 // The handler the widget's class has for the event: what GTK would have run had we not held it.
 gboolean runClassHandler(GtkWidget* widget, GdkEvent* event) {
     GtkWidgetClass* klass = GTK_WIDGET_GET_CLASS(widget);
@@ -63,6 +68,10 @@ void HalfFrameHold::Flush() {
 
 int HalfFrameHold::onInOut(GtkWidget*, GdkEvent* event, void* self) noexcept {
     auto* hold = static_cast<HalfFrameHold*>(self);
+    // Only an out starts a hold: an in with nothing held goes through at once, so a hover or a
+    // focus shows without delay.
+    if (!hold->held_ && isIn(event))
+        return FALSE;
     if (hold->held_)
         gdk_event_free(hold->held_);
     hold->held_ = gdk_event_copy(event);

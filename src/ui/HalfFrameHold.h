@@ -10,12 +10,13 @@ union _GdkEvent;
 // Half a frame of a 60 Hz display: a state that lasts less than this could not be seen.
 constexpr int64_t kHalfFrameUs = 8000;
 
-// Takes a widget's in and out events before its class handlers and hands on only the latest, once
-// it has stood for half a frame: a state that lasts less than that is never drawn. GTK's handlers
-// change nothing when told again what they already have, so the pointer that leaves a button and
-// comes back soon after leaves it as it was, unredrawn, however often it does so; a hover or
-// focus change that stays shows at most half a frame late. Events that must follow a held one in
-// order (a press after a crossing) hand it on first.
+// Takes a widget's out events (pointer leaving, focus lost) before its class handlers and holds
+// them; an in or out that follows replaces the held one, and the latest is handed on once it has
+// stood for half a frame: a state that lasts less than that is never drawn. GTK's handlers change
+// nothing when told again what they already have, so the pointer that leaves a button and comes
+// back soon after leaves it as it was, unredrawn, however often it does so. An in with nothing
+// held goes through at once; an out that stays shows at most half a frame late. Events that must
+// follow a held one in order (a press after a crossing) hand it on first.
 class HalfFrameHold {
 public:
     enum class Kind {

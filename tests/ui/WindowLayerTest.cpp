@@ -278,17 +278,26 @@ TEST_F(Hover, PassingPointerRedrawsNothingAndAPointerThatStaysShows) {
 }
 
 TEST_F(Hover, CrossingsQueuedBehindAStalledLoopStillPassUnseen) {
-    restOnButton();
     countChanges();
-    client.warpPointer(kAwayX, kAwayY);
-    gui.settle();
-    // The way back is queued while the GUI thread is busy elsewhere for longer than the hold.
-    client.warpPointer(onButton.x, onButton.y);
-    const int64_t until = g_get_monotonic_time() + 12000;
-    while (g_get_monotonic_time() < until) {
+    // The pass proves something only when the way back was queued before the hold was due; a
+    // machine that stalls in between makes the pointer truly stay away, so try again then.
+    bool queuedInTime = false;
+    for (int attempt = 0; attempt < 10 && !queuedInTime; ++attempt) {
+        restOnButton();
+        stateChanges = activeChanges = 0;
+        const int64_t from = g_get_monotonic_time();
+        client.warpPointer(kAwayX, kAwayY);
+        gui.settle();
+        client.warpPointer(onButton.x, onButton.y);
+        queuedInTime = g_get_monotonic_time() - from < 6000;
+        // The way back waits in the queue while the GUI thread is busy for longer than the hold.
+        const int64_t until = g_get_monotonic_time() + 12000;
+        while (g_get_monotonic_time() < until) {
+        }
+        gui.settle();
+        ASSERT_TRUE(gui.letTicksPass(3));
     }
-    gui.settle();
-    ASSERT_TRUE(gui.letTicksPass(3));
+    ASSERT_TRUE(queuedInTime) << "the machine stalled in every attempt";
     EXPECT_EQ(stateChanges, 0);
     EXPECT_EQ(activeChanges, 0);
     EXPECT_EQ(state(), GTK_STATE_PRELIGHT);

@@ -4,11 +4,11 @@
 #include <gtk/gtk.h>
 
 #include "Guard.h"
-#include "HalfFrameHold.h"
+#include "FrameHold.h"
 
 TButton::TButton(TForm* Owner)
     : TControl(Owner, gtk_button_new_with_label("")),
-      crossings_(std::make_unique<HalfFrameHold>(Handle(), HalfFrameHold::Kind::Crossing)) {
+      crossings_(std::make_unique<FrameHold>(Handle(), FrameHold::Kind::Crossing)) {
     g_signal_connect(Handle(), "clicked", G_CALLBACK(onClicked), this);
 }
 

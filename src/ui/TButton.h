@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class HalfFrameHold;
+class FrameHold;
 
 class TButton : public TControl {
 public:
@@ -27,5 +27,5 @@ private:
     std::string caption_;
     // The hover state: a pointer that only passes over the button (a click run's pointer that
     // leaves Start and comes back) redraws nothing.
-    std::unique_ptr<HalfFrameHold> crossings_;
+    std::unique_ptr<FrameHold> crossings_;
 };

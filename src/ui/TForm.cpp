@@ -7,7 +7,7 @@
 #include <gtk/gtk.h>
 
 #include "Guard.h"
-#include "HalfFrameHold.h"
+#include "FrameHold.h"
 #include "PixbufOwner.h"
 #include "TApplication.h"
 #include "TLabel.h"
@@ -28,7 +28,7 @@ TForm::TForm() {
     g_signal_connect(window_, "button-release-event", G_CALLBACK(onButton), this);
     g_signal_connect(window_, "motion-notify-event", G_CALLBACK(onMotion), this);
     g_signal_connect(window_, "leave-notify-event", G_CALLBACK(onMotion), this);
-    focus_ = std::make_unique<HalfFrameHold>(window_, HalfFrameHold::Kind::Focus);
+    focus_ = std::make_unique<FrameHold>(window_, FrameHold::Kind::Focus);
 }
 
 TForm::~TForm() {

@@ -9,7 +9,7 @@
 #include <vector>
 
 struct _GtkWidget;
-class HalfFrameHold;
+class FrameHold;
 
 class TForm : public TObject {
 public:
@@ -69,7 +69,7 @@ private:
     bool handCursor_ = false;
     // Where the keyboard focus follows the pointer, a click run's pointer takes the focus away
     // and back with every click; neither redraws what has the focus.
-    std::unique_ptr<HalfFrameHold> focus_;
+    std::unique_ptr<FrameHold> focus_;
     std::vector<std::unique_ptr<TObject>> components_;
     std::vector<TControl*> controls_;
 };

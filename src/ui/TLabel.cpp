@@ -7,7 +7,7 @@
 #include <gtk/gtk.h>
 
 #include "Guard.h"
-#include "HalfFrameHold.h"
+#include "FrameHold.h"
 #include "TForm.h"
 
 namespace {

@@ -291,7 +291,7 @@ TEST_F(Hover, CrossingsQueuedBehindAStalledLoopStillPassUnseen) {
         client.warpPointer(onButton.x, onButton.y);
         queuedInTime = g_get_monotonic_time() - from < 6000;
         // The way back waits in the queue while the GUI thread is busy for longer than the hold.
-        const int64_t until = g_get_monotonic_time() + 12000;
+        const int64_t until = g_get_monotonic_time() + 20000;
         while (g_get_monotonic_time() < until) {
         }
         gui.settle();

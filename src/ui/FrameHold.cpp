@@ -1,5 +1,5 @@
-// HalfFrameHold.cpp: holding a widget's in/out events back for half a frame.
-#include "HalfFrameHold.h"
+// FrameHold.cpp: holding a widget's out events back for a frame.
+#include "FrameHold.h"
 
 #include <utility>
 
@@ -33,8 +33,7 @@ gboolean runClassHandler(GtkWidget* widget, GdkEvent* event) {
 
 } // namespace
 
-HalfFrameHold::HalfFrameHold(GtkWidget* widget, Kind kind)
-    : widget_(GTK_WIDGET(g_object_ref(widget))) {
+FrameHold::FrameHold(GtkWidget* widget, Kind kind) : widget_(GTK_WIDGET(g_object_ref(widget))) {
     // The in and out signals, then those that must not overtake a held event.
     static constexpr const char* kCrossing[] = {"enter-notify-event", "leave-notify-event",
                                                 "button-press-event", "button-release-event"};
@@ -47,7 +46,7 @@ HalfFrameHold::HalfFrameHold(GtkWidget* widget, Kind kind)
     g_signal_connect(widget_, signals[3], G_CALLBACK(onOrdered), this);
 }
 
-HalfFrameHold::~HalfFrameHold() {
+FrameHold::~FrameHold() {
     if (source_)
         g_source_remove(source_);
     if (held_)
@@ -56,7 +55,7 @@ HalfFrameHold::~HalfFrameHold() {
     g_object_unref(widget_);
 }
 
-void HalfFrameHold::Flush() {
+void FrameHold::Flush() {
     if (!held_)
         return;
     GdkEvent* event = std::exchange(held_, nullptr);
@@ -66,8 +65,8 @@ void HalfFrameHold::Flush() {
     gdk_event_free(event);
 }
 
-int HalfFrameHold::onInOut(GtkWidget*, GdkEvent* event, void* self) noexcept {
-    auto* hold = static_cast<HalfFrameHold*>(self);
+int FrameHold::onInOut(GtkWidget*, GdkEvent* event, void* self) noexcept {
+    auto* hold = static_cast<FrameHold*>(self);
     // Only an out starts a hold: an in with nothing held goes through at once, so a hover or a
     // focus shows without delay.
     if (!hold->held_ && isIn(event))
@@ -78,30 +77,30 @@ int HalfFrameHold::onInOut(GtkWidget*, GdkEvent* event, void* self) noexcept {
     hold->heldAtUs_ = g_get_monotonic_time();
     hold->dueAtUs_ = 0;
     if (!hold->source_)
-        hold->arm(kHalfFrameUs);
+        hold->arm(kFrameUs);
     // Taken: neither the class handler nor the parents see it now.
     return TRUE;
 }
 
-int HalfFrameHold::onOrdered(GtkWidget*, GdkEvent*, void* self) noexcept {
-    runGuarded([&] { static_cast<HalfFrameHold*>(self)->Flush(); });
+int FrameHold::onOrdered(GtkWidget*, GdkEvent*, void* self) noexcept {
+    runGuarded([&] { static_cast<FrameHold*>(self)->Flush(); });
     return FALSE;
 }
 
-void HalfFrameHold::arm(int64_t inUs) {
-    source_ = g_timeout_add(static_cast<guint>((inUs + 999) / 1000), &HalfFrameHold::onDue, this);
+void FrameHold::arm(int64_t inUs) {
+    source_ = g_timeout_add(static_cast<guint>((inUs + 999) / 1000), &FrameHold::onDue, this);
 }
 
-int HalfFrameHold::onDue(void* self) noexcept {
-    auto* hold = static_cast<HalfFrameHold*>(self);
+int FrameHold::onDue(void* self) noexcept {
+    auto* hold = static_cast<FrameHold*>(self);
     hold->source_ = 0;
-    // A later event took the place of the first: it is handed on once it has stood for half a
-    // frame itself. Events that queued up while the loop was held up go first, since the latest
+    // A later event took the place of the first: it is handed on once it has stood for a frame
+    // itself. Events that queued up while the loop was held up go first, since the latest
     // of them may replace it; for up to half a frame more, so that a stream of others cannot
     // hold it for ever.
     const int64_t nowUs = g_get_monotonic_time();
-    if (nowUs - hold->heldAtUs_ < kHalfFrameUs) {
-        hold->arm(kHalfFrameUs - (nowUs - hold->heldAtUs_));
+    if (nowUs - hold->heldAtUs_ < kFrameUs) {
+        hold->arm(kFrameUs - (nowUs - hold->heldAtUs_));
         return G_SOURCE_REMOVE;
     }
     if (!hold->dueAtUs_)

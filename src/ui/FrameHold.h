@@ -1,5 +1,5 @@
-// HalfFrameHold.h: a widget's in/out events (pointer crossings, focus changes) held for half a
-// frame, so that an out and in faster than a display shows them cost no redraw.
+// FrameHold.h: a widget's out events (pointer leaving, focus lost) held for a frame, so that an
+// out and in that a display might never show cost no redraw.
 #pragma once
 
 #include <cstdint>
@@ -7,27 +7,29 @@
 struct _GtkWidget;
 union _GdkEvent;
 
-// Half a frame of a 60 Hz display: a state that lasts less than this could not be seen.
+// Half a frame of a 60 Hz display: captions set faster than this could not all be seen.
 constexpr int64_t kHalfFrameUs = 8000;
+// Just under a frame of a 60 Hz display: a state that lasts less may never reach the screen.
+constexpr int64_t kFrameUs = 16000;
 
 // Takes a widget's out events (pointer leaving, focus lost) before its class handlers and holds
 // them; an in or out that follows replaces the held one, and the latest is handed on once it has
-// stood for half a frame: a state that lasts less than that is never drawn. GTK's handlers change
+// stood for a frame: a state that lasts less than that is never drawn. GTK's handlers change
 // nothing when told again what they already have, so the pointer that leaves a button and comes
 // back soon after leaves it as it was, unredrawn, however often it does so. An in with nothing
-// held goes through at once; an out that stays shows at most half a frame late. Events that must
+// held goes through at once; an out that stays shows at most a frame late. Events that must
 // follow a held one in order (a press after a crossing) hand it on first.
-class HalfFrameHold {
+class FrameHold {
 public:
     enum class Kind {
         Crossing, // enter and leave; the button events hand on first
         Focus,    // focus in and out; the key events hand on first
     };
 
-    HalfFrameHold(_GtkWidget* widget, Kind kind);
-    HalfFrameHold(const HalfFrameHold&) = delete;
-    HalfFrameHold& operator=(const HalfFrameHold&) = delete;
-    ~HalfFrameHold();
+    FrameHold(_GtkWidget* widget, Kind kind);
+    FrameHold(const FrameHold&) = delete;
+    FrameHold& operator=(const FrameHold&) = delete;
+    ~FrameHold();
 
     // Hands on the held event now, if any.
     void Flush();

@@ -1,7 +1,6 @@
 // ClickTarget.h: the recorder window that the clicks aim at, and what has reached it.
 #pragma once
 
-// Recorder.h before any Xlib header: Xlib #defines FocusIn and FocusOut, names of its events.
 #include "Recorder.h"
 #include "XTestClient.h"
 

@@ -12,14 +12,11 @@
 //                   [--rate-clicks N]
 // Without --only it runs everything; with it, only the parts named (xdotool: beside the period
 // and rate runs that are named too; mouse: the mouse-started runs at 1 and 20 ms).
-// The tool's headers before Xlib's, and Xlib's Button1 macro gone after: it is a name of the
-// form's.
-#include "SyntheticInput.h"
+#include "Startup.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
 #include "ClickTarget.h"
-#undef Button1
 
 #include <X11/keysym.h>
 #include <glib.h>
@@ -374,10 +371,7 @@ int main(int argc, char** argv) {
     char* gtkArgv[] = {argv[0], nullptr};
     char** gtkArgvPtr = gtkArgv;
     TApplication app(gtkArgc, gtkArgvPtr);
-    app.Initialize();
-    CreateSyntheticInput();
-    app.OnEndProcess = [] { ReleaseSyntheticInput(); };
-    app.CreateForm(Form1);
+    startTool(app);
     Form1->Show();
     if (!pumpUntil([&] { return client.waitForWindow("Tapwright", 0ms) != 0; }, 10s))
         std::fprintf(stderr, "the main window was not mapped\n");

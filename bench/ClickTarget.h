@@ -1,13 +1,13 @@
 // ClickTarget.h: the recorder window that the clicks aim at, and what has reached it.
 #pragma once
 
-#include "Recorder.h"
-#include "XTestClient.h"
-
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "Recorder.h"
+#include "XTestClient.h"
 
 // A recorder window at a fixed place. Its own process stamps every press on arrival with
 // CLOCK_MONOTONIC, the clock of monoUs().

@@ -1,11 +1,12 @@
 // StatsTest.cpp: the figures every benchmark table is made of.
 #include "Stats.h"
-#include "CaseName.h"
 
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "CaseName.h"
 
 namespace {
 

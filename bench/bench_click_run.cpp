@@ -12,14 +12,6 @@
 //                   [--rate-clicks N]
 // Without --only it runs everything; with it, only the parts named (xdotool: beside the period
 // and rate runs that are named too; mouse: the mouse-started runs at 1 and 20 ms).
-#include "Startup.h"
-#include "TApplication.h"
-#include "Unit1.h"
-
-#include "ClickTarget.h"
-
-#include <X11/keysym.h>
-#include <glib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,10 +25,17 @@
 #include <string>
 #include <vector>
 
+#include <X11/keysym.h>
+#include <glib.h>
+
 #include "ChildProcess.h"
+#include "ClickTarget.h"
 #include "EventCost.h"
 #include "Figures.h"
+#include "Startup.h"
 #include "Stats.h"
+#include "TApplication.h"
+#include "Unit1.h"
 #include "XvfbServer.h"
 
 namespace {

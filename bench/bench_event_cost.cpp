@@ -9,8 +9,6 @@
 // Each also counts the X server's CPU time per event.
 //
 //   bench_event_cost [--figures PATH] [Google Benchmark flags]
-#include <benchmark/benchmark.h>
-
 #include <sys/types.h>
 
 #include <algorithm>
@@ -20,14 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "TestXlib.h"
-#include <X11/extensions/XTest.h>
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
 
-#include "XvfbServer.h"
+#include <X11/extensions/XTest.h>
 
 #include "Figures.h"
 #include "HeadlessServices.h"
+#include "TestXlib.h"
 #include "XMouseInput.h"
+#include "XvfbServer.h"
 
 namespace {
 

@@ -2,9 +2,6 @@
 // X connections, and a long run at delay 1 set up through the window as a user would.
 //
 //   bench_process [--figures PATH] [--starts N] [--idle-seconds S] [--long-clicks N]
-#include "ClickTarget.h"
-
-#include <X11/keysym.h>
 #include <dirent.h>
 #include <poll.h>
 #include <unistd.h>
@@ -21,7 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include <X11/keysym.h>
+
 #include "ChildProcess.h"
+#include "ClickTarget.h"
 #include "EventCost.h"
 #include "Figures.h"
 #include "Stats.h"

@@ -10,13 +10,6 @@
 //   bench_real_app [--figures PATH] [--settle MS] [--only firefox|gtk3]... [--runs D:N,...]
 // --settle overrides the tool's settle time (to choose it); --runs the delays and counts
 // (default 20:200,5:500,1:1000).
-#include "Startup.h"
-#include "TApplication.h"
-#include "Unit1.h"
-
-#include "XTestClient.h"
-
-#include <glib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,8 +27,14 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
+
 #include "ChildProcess.h"
 #include "Figures.h"
+#include "Startup.h"
+#include "TApplication.h"
+#include "Unit1.h"
+#include "XTestClient.h"
 #include "XvfbServer.h"
 
 namespace {

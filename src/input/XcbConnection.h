@@ -2,10 +2,10 @@
 // Include only from .cpp files that use xcb.
 #pragma once
 
-#include <xcb/xcb.h>
-
 #include <cstdint>
 #include <utility>
+
+#include <xcb/xcb.h>
 
 class XcbConnection {
 public:

@@ -1,11 +1,12 @@
 // ErrorReport.cpp: the error report's log lines, its dialog and its text on standard output.
 #include "ErrorReport.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstddef>
 #include <cstdio>
-#include <execinfo.h>
-#include <unistd.h>
 #include <utility>
 
 #include <gtk/gtk.h>

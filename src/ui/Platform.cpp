@@ -1,11 +1,12 @@
 // Platform.cpp: pointer position, tick count and starting a browser.
 #include "Platform.h"
 
+#include <spawn.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <spawn.h>
 #include <stdexcept>
 
 #include <gtk/gtk.h>

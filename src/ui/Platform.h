@@ -1,10 +1,10 @@
 // Platform.h: process services of the window layer: pointer position, tick count, web addresses.
 #pragma once
 
-#include "Types.h"
-
 #include <cstdint>
 #include <string>
+
+#include "Types.h"
 
 // Pointer position in screen coordinates of the X screen that holds the pointer.
 // Needs an initialised TApplication.

@@ -1,11 +1,12 @@
 // ProcessSetup.cpp: malloc, GTK, DISPLAY, cursor blinking, X connection loss and signals.
 #include "ProcessSetup.h"
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <glib-unix.h>

@@ -2,13 +2,13 @@
 // the decision what an escaped error does.
 #pragma once
 
-#include "TForm.h"
-
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "TForm.h"
 
 class TApplication : public TObject {
 public:

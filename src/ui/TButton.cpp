@@ -3,8 +3,8 @@
 
 #include <gtk/gtk.h>
 
-#include "Guard.h"
 #include "FrameHold.h"
+#include "Guard.h"
 
 TButton::TButton(TForm* Owner)
     : TControl(Owner, gtk_button_new_with_label("")),

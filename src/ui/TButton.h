@@ -1,10 +1,10 @@
 // TButton.h: a push button.
 #pragma once
 
-#include "TControl.h"
-
 #include <memory>
 #include <string>
+
+#include "TControl.h"
 
 class FrameHold;
 

@@ -1,9 +1,9 @@
 // TEdit.h: a one-line text field.
 #pragma once
 
-#include "TControl.h"
-
 #include <string>
+
+#include "TControl.h"
 
 class TEdit : public TControl {
 public:

@@ -6,8 +6,8 @@
 
 #include <gtk/gtk.h>
 
-#include "Guard.h"
 #include "FrameHold.h"
+#include "Guard.h"
 #include "PixbufOwner.h"
 #include "TApplication.h"
 #include "TLabel.h"

@@ -1,12 +1,12 @@
 // TForm.h: a top-level window whose client area holds controls at fixed positions.
 #pragma once
 
-#include "TControl.h"
-
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "TControl.h"
 
 struct _GtkWidget;
 class FrameHold;

@@ -6,8 +6,8 @@
 
 #include <gtk/gtk.h>
 
-#include "Guard.h"
 #include "FrameHold.h"
+#include "Guard.h"
 #include "TForm.h"
 
 namespace {

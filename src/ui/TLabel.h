@@ -1,11 +1,11 @@
 // TLabel.h: a caption that sizes itself to its text; clickable when OnClick is set.
 #pragma once
 
-#include "TControl.h"
-#include "TFont.h"
-
 #include <cstdint>
 #include <string>
+
+#include "TControl.h"
+#include "TFont.h"
 
 enum TCursor : int8_t { crDefault = 0, crHandPoint = -21 };
 

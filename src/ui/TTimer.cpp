@@ -1,10 +1,12 @@
 // TTimer.cpp: a periodic timer as a GLib source with an absolute ready time.
 #include "TTimer.h"
 
-#include <cstdint>
-#include <glib.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+
+#include <cstdint>
+
+#include <glib.h>
 
 #include "Guard.h"
 #include "TApplication.h"

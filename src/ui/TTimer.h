@@ -1,9 +1,9 @@
 // TTimer.h: a periodic timer of the GLib main loop.
 #pragma once
 
-#include "Types.h"
-
 #include <memory>
+
+#include "Types.h"
 
 struct _GSource;
 

@@ -1,9 +1,9 @@
 // XDisplay.h: move-only owner of an Xlib connection. Include only from .cpp files that use Xlib.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <utility>
+
+#include <X11/Xlib.h>
 
 class XDisplay {
 public:

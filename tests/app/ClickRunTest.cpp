@@ -1,6 +1,4 @@
 // ClickRunTest.cpp: the click run driven through Form1's controls, watched by a recorder window.
-#include "MainWindowTest.h"
-
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
@@ -11,14 +9,15 @@
 
 #include <gtk/gtk.h>
 
+#include "CaseName.h"
 #include "InputServices.h"
+#include "MainWindowTest.h"
 #include "Platform.h"
 #include "Recorder.h"
 #include "SysUtils.h"
 #include "TApplication.h"
 #include "TTimer.h"
 #include "WaitFor.h"
-#include "CaseName.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
 // LayoutTest.cpp: the main window as the server and the user see it, and how closing it ends.
-#include "MainWindowTest.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +7,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
+#include "MainWindowTest.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "TTimer.h"

@@ -1,8 +1,4 @@
 // EndToEndTest.cpp: the real tapwright under a private Xvfb, used only the way a user uses it.
-#include <gtest/gtest.h>
-
-#include "Recorder.h"
-
 #include <map>
 #include <ostream>
 #include <set>
@@ -10,15 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
-#include "TestXlib.h"
 #include <X11/keysym.h>
 
+#include "CaseName.h"
 #include "ChildProcess.h"
+#include "Recorder.h"
+#include "TestXlib.h"
 #include "ToolSession.h"
 #include "WaitFor.h"
 #include "XvfbFixture.h"
-#include "CaseName.h"
 
 namespace twtest {
 

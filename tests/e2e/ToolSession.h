@@ -1,18 +1,17 @@
 // ToolSession.h: the real tapwright on a test's Xvfb, and a user's hands at its window.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "ChildProcess.h"
-#include "XTestClient.h"
-
-#include "TestXlib.h"
-
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "TestXlib.h"
+#include "XTestClient.h"
 
 // The tapwright binary; CMake defines it for the e2e tests.
 #ifndef TW_TAPWRIGHT_PATH

@@ -1,13 +1,13 @@
 // fuzz_strtoint.cpp: libFuzzer target holding TryStrToInt and StrToInt to a plain reference
 // reading.
-#include "SysUtils.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+
+#include "SysUtils.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
 // HotkeyTest.cpp: F11 and F2 pressed on the X server's keyboard, as the tool's poll sees them.
-#include "ToolFixture.h"
-
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -11,14 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
-
 #include <glib.h>
 #include <gtk/gtk.h>
 
-#include "TestXlib.h"
-#include "XvfbServer.h"
-#include "Unit1.h"
 #include "CaseName.h"
+#include "TestXlib.h"
+#include "ToolFixture.h"
+#include "Unit1.h"
+#include "XvfbServer.h"
 
 namespace {
 

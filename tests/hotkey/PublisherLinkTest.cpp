@@ -1,6 +1,4 @@
 // PublisherLinkTest.cpp: the credit line clicked with XTest's mouse, with a fake opener on PATH.
-#include "ToolFixture.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,12 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
-
 #include <gtk/gtk.h>
 
-#include "TestXlib.h"
-#include "Unit1.h"
 #include "CaseName.h"
+#include "TestXlib.h"
+#include "ToolFixture.h"
+#include "Unit1.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // StartupCheckTest.cpp: the main window created on a server without XTest reports that no click
 // can be sent, and OK leaves it working.
-#include "ToolFixture.h"
-
 #include <memory>
 #include <string>
 
@@ -11,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include "TestXlib.h"
+#include "ToolFixture.h"
 #include "Unit1.h"
 #include "XvfbServer.h"
 

@@ -9,9 +9,9 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include "TestXlib.h"
 #include "Startup.h"
 #include "TApplication.h"
+#include "TestXlib.h"
 #include "Unit1.h"
 
 DialogWatch::DialogWatch() {

@@ -10,11 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Recorder.h"
-#include "XTestClient.h"
-
 #include "GuiSession.h"
+#include "Recorder.h"
 #include "ScopedEnv.h"
+#include "XTestClient.h"
 
 // Answers every error dialog that opens with OK and keeps its text; for tests where none may
 // appear, so that an unexpected one fails the test instead of blocking it.

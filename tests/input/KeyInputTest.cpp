@@ -1,6 +1,4 @@
 // KeyInputTest.cpp: key events, the modifier hold and typing, against a recording backend.
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <cstdint>
 #include <functional>
@@ -9,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "CaseName.h"
 #include "RecordingTest.h"
 #include "VirtualKeys.h"
-#include "CaseName.h"
 
 namespace {
 

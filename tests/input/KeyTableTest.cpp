@@ -1,10 +1,10 @@
 // KeyTableTest.cpp: KeysymForVirtualKey against every 16-bit code.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "XKeyInput.h"
 

@@ -1,6 +1,4 @@
 // MouseInputTest.cpp: the mouse operations' backend calls, modifier holds and event processing.
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <cstdint>
 #include <functional>
@@ -10,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "RecordingTest.h"
+#include <gtest/gtest.h>
+
 #include "CaseName.h"
+#include "RecordingTest.h"
 
 namespace {
 

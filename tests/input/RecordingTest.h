@@ -1,9 +1,9 @@
 // RecordingTest.h: a fixture with recording services, GlobalKeyInput recording, and one log.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "EventLog.h"
 #include "RecordingKeyInput.h"

@@ -1,14 +1,15 @@
 // SyntheticInputTest.cpp: the globals' creation and their release order.
-#include <gtest/gtest.h>
+#include "SyntheticInput.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "EventLog.h"
 #include "RecordingKeyInput.h"
 #include "RecordingMouseInput.h"
-#include "SyntheticInput.h"
 #include "XKeyInput.h"
 #include "XMouseInput.h"
 

@@ -1,6 +1,4 @@
 // XInputTest.cpp: TXMouseInput and TXKeyInput against a private Xvfb, seen by a real X window.
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,26 +8,26 @@
 #include <string>
 #include <vector>
 
-// Before any X11 header: its event names are Xlib macros.
-#include "Recorder.h"
+#include <gtest/gtest.h>
 
+// Before any X11 header: its event names are Xlib macros.
 #include <X11/X.h>
 #include <X11/keysym.h>
 
 #include "ChildProcess.h"
-#include "FdCount.h"
-#include "WaitFor.h"
-#include "XTestClient.h"
-#include "XvfbFixture.h"
-#include "ScopedEnv.h"
-#include "XvfbServer.h"
-
 #include "FakeControl.h"
+#include "FdCount.h"
 #include "HeadlessServices.h"
+#include "Recorder.h"
+#include "ScopedEnv.h"
 #include "SyntheticInput.h"
 #include "VirtualKeys.h"
+#include "WaitFor.h"
 #include "XKeyInput.h"
 #include "XMouseInput.h"
+#include "XTestClient.h"
+#include "XvfbFixture.h"
+#include "XvfbServer.h"
 
 namespace {
 

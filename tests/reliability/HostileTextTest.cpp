@@ -1,8 +1,6 @@
 // HostileTextTest.cpp: pasted, odd and hostile texts in X and Y, in-process: each is refused with
 // the invalid-integer report, the dialog stays on the screen, the log gets the whole message and
 // the tool works on after OK.
-#include "MainWindowTest.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,9 +9,12 @@
 #include <optional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include "MainWindowTest.h"
 #include "TApplication.h"
 
 namespace {

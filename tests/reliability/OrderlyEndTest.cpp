@@ -1,9 +1,5 @@
 // OrderlyEndTest.cpp: the real tapwright ended by a signal or by losing its X connection, in the
 // middle of a fast run: it ends promptly, and no click is left half done.
-#include <gtest/gtest.h>
-
-#include "Recorder.h"
-
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,14 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "TestXlib.h"
+#include <gtest/gtest.h>
 
+#include "CaseName.h"
+#include "Recorder.h"
+#include "TestXlib.h"
 #include "ToolProbe.h"
 #include "ToolSession.h"
 #include "WaitFor.h"
 #include "XTestClient.h"
 #include "XvfbServer.h"
-#include "CaseName.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
 // SoakTest.cpp: a long fast run of the real tapwright: every press released, and no fd, X client
 // or memory left behind. TAPWRIGHT_SOAK_CLICKS sets the length (tools/soak runs 100 000).
-#include <gtest/gtest.h>
-
-#include "Recorder.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
 #include "ToolProbe.h"
 #include "ToolSession.h"
 #include "WaitFor.h"

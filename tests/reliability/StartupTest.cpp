@@ -1,21 +1,20 @@
 // StartupTest.cpp: the real tapwright started with another display on its command line, and in a
 // Wayland session's environment.
-#include <gtest/gtest.h>
-
-#include "Recorder.h"
-
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <X11/keysym.h>
 
+#include "CaseName.h"
+#include "Recorder.h"
 #include "ToolProbe.h"
 #include "ToolSession.h"
 #include "XTestClient.h"
 #include "XvfbServer.h"
-#include "CaseName.h"
 
 namespace {
 

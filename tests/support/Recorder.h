@@ -1,8 +1,6 @@
 // Recorder.h: runs tw-recorder (one window that prints the input it gets) and parses its lines.
 #pragma once
 
-#include "ChildProcess.h"
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +8,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "ChildProcess.h"
 
 // The tw-recorder binary; CMake defines it for every target linking tapwright_testsupport.
 #ifndef TW_RECORDER_PATH

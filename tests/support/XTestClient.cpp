@@ -1,14 +1,14 @@
 #include "XTestClient.h"
 
-#include "WaitFor.h"
+#include <cstring>
+#include <stdexcept>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 
-#include <cstring>
-#include <stdexcept>
+#include "WaitFor.h"
 
 namespace twtest {
 

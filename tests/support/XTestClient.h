@@ -2,12 +2,12 @@
 #pragma once
 
 // gtest before Xlib: Xlib #defines None and Bool, which gtest's headers use as names. Including
-#include "TestXlib.h"
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "TestXlib.h"
 
 namespace twtest {
 

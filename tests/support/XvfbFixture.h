@@ -1,12 +1,12 @@
 // XvfbFixture.h: a gtest fixture with a private Xvfb (DISPLAY set to it) and an XTestClient.
 #pragma once
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "XTestClient.h"
 #include "XvfbServer.h"
-
-#include <memory>
 
 namespace twtest {
 

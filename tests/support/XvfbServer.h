@@ -1,14 +1,14 @@
 // XvfbServer.h: a private Xvfb for one test, on a display number the server picks itself.
 #pragma once
 
-#include "ChildProcess.h"
-
 #include <sys/types.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "ChildProcess.h"
 
 namespace twtest {
 

@@ -23,10 +23,6 @@
 //   click <button> <mono_us>          (with --click-lag: the pointer was still inside)
 // The keysym is the one XLookupString gives (it follows Shift and the current mapping).
 // Ends on SIGTERM/SIGINT (exit 0) or when the X connection closes (exit 0).
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -36,6 +32,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 

@@ -1,24 +1,24 @@
 // Tests of the test support itself, where a mistake would mislead every other X test.
-#include <gtest/gtest.h>
-
-#include "ChildProcess.h"
-#include "FdCount.h"
-#include "Recorder.h"
-#include "WaitFor.h"
-#include "XTestClient.h"
-#include "XvfbFixture.h"
-#include "ScopedEnv.h"
-#include "XvfbServer.h"
-
-#include <X11/keysym.h>
-
-#include <sys/wait.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include "ChildProcess.h"
+#include "FdCount.h"
+#include "Recorder.h"
+#include "ScopedEnv.h"
+#include "WaitFor.h"
+#include "XTestClient.h"
+#include "XvfbFixture.h"
+#include "XvfbServer.h"
 
 using namespace twtest;
 using namespace std::chrono_literals;

@@ -1,5 +1,5 @@
 // WindowLayerTest.cpp: timers, the error guard and the error report, in-process under Xvfb.
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
 
-#include "GuiSession.h"
 #include "Guard.h"
+#include "GuiSession.h"
 #include "Platform.h"
 #include "TApplication.h"
 #include "TButton.h"

@@ -1,14 +1,15 @@
 // IconsTest.cpp: the embedded icon bytes decode to RGBA images of the promised sizes with a visible
 // pointer.
 
+#include "Icons.h"
+
 #include <memory>
 #include <ostream>
 #include <string>
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include "Icons.h"
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
 namespace {
 

@@ -1,8 +1,6 @@
 // ProgramSearchTest.cpp: which file a program name leads to, with PATH set, empty and unset.
 #include "ProgramSearch.h"
 
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace {
 

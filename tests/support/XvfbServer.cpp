@@ -127,10 +127,19 @@ std::string XvfbServer::log() const {
 std::string unservedDisplay() {
     for (int n = 65535; n > 0; --n) {
         struct stat st {};
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        if (stat(socket.c_str(), &st) != 0 && stat(lock.c_str(), &st) != 0)
-            return ":" + std::to_string(n);
+        // Appended, not concatenated: GCC 12's -Wrestrict misreads `"..." + std::to_string(n)`
+        // in an optimised build.
+        const std::string number = std::to_string(n);
+        std::string socket = "/tmp/.X11-unix/X";
+        socket += number;
+        std::string lock = "/tmp/.X";
+        lock += number;
+        lock += "-lock";
+        if (stat(socket.c_str(), &st) != 0 && stat(lock.c_str(), &st) != 0) {
+            std::string display = ":";
+            display += number;
+            return display;
+        }
     }
     throw std::runtime_error("every X display number is taken");
 }

@@ -32,6 +32,7 @@
 #include "ClickTarget.h"
 #include "EventCost.h"
 #include "Figures.h"
+#include "GuiLoop.h"
 #include "Startup.h"
 #include "Stats.h"
 #include "TApplication.h"
@@ -65,21 +66,6 @@ double cpuUs(pid_t pid) {
 
 std::string sectionName(int delayMs, int clicks) {
     return std::to_string(delayMs) + " ms x " + std::to_string(clicks);
-}
-
-// Runs the GUI loop until pred holds or the deadline passes. The loop sleeps in its own poll, so
-// the timers fire as they would in the tool; the wake-up only lets the deadline be noticed.
-bool pumpUntil(const std::function<bool()>& pred, Clock::duration deadline) {
-    const auto end = Clock::now() + deadline;
-    const guint wake = g_timeout_add(
-        100, [](gpointer) { return gboolean(G_SOURCE_CONTINUE); }, nullptr);
-    bool held = pred();
-    while (!held && Clock::now() < end) {
-        g_main_context_iteration(nullptr, TRUE);
-        held = pred();
-    }
-    g_source_remove(wake);
-    return held;
 }
 
 // Lets the tool run idle for a while (its poll included); a spread of start phases, not a wait.

@@ -31,6 +31,8 @@
 
 #include "ChildProcess.h"
 #include "Figures.h"
+#include "GuiLoop.h"
+#include "ProgramSearch.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -81,29 +83,12 @@ struct RunSpec {
 };
 
 bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
-        if (access((dirs.substr(start, colon - start) + "/" + program).c_str(), X_OK) == 0)
-            return true;
-        start = colon + 1;
-    }
-    return false;
+    return !FindProgram(program, std::getenv("PATH")).empty();
 }
 
-// Runs the GUI loop until pred holds or the deadline passes; the loop sleeps in its own poll.
-bool pumpUntil(const std::function<bool()>& pred, Clock::duration deadline) {
-    const auto end = Clock::now() + deadline;
-    const guint wake = g_timeout_add(
-        20, [](gpointer) { return gboolean(G_SOURCE_CONTINUE); }, nullptr);
-    bool held = pred();
-    while (!held && Clock::now() < end) {
-        g_main_context_iteration(nullptr, TRUE);
-        held = pred();
-    }
-    g_source_remove(wake);
-    return held;
+// The applications' titles and xdotool change with no event of our loop: look every 20 ms.
+bool pumpWatching(const std::function<bool()>& pred, Clock::duration deadline) {
+    return pumpUntil(pred, deadline, std::chrono::milliseconds(20));
 }
 
 // A counting application: its window, and the count its title shows.
@@ -123,7 +108,7 @@ public:
 
     // Waits for the window that shows a count; its centre of the counting area is the target.
     bool waitReady(twtest::ScreenPoint& target) {
-        pumpUntil(
+        pumpWatching(
             [&] {
                 window_ = findCounting(x_.root());
                 return window_ != 0;
@@ -132,7 +117,7 @@ public:
         if (!window_)
             return false;
         // Let the window manager place it and the application draw.
-        pumpUntil([] { return false; }, 2s);
+        pumpWatching([] { return false; }, 2s);
         const auto rect = x_.windowGeometry(window_);
         if (!rect)
             return false;
@@ -152,7 +137,7 @@ public:
     int settledCount(int expected) {
         int last = count().value_or(-1);
         auto changed = Clock::now();
-        pumpUntil(
+        pumpWatching(
             [&] {
                 const int now = count().value_or(last);
                 if (now != last) {
@@ -215,8 +200,8 @@ private:
         Form1->SpinEdit2->SetValue(run.clicks);
         Form1->Button1->Click();
         const auto budget = std::chrono::milliseconds(run.delayMs * (run.clicks + 1)) + 20s;
-        if (!pumpUntil([] { return !Form1->Timer2->Enabled() && !Form1->Timer3->Enabled(); },
-                       budget))
+        if (!pumpWatching([] { return !Form1->Timer2->Enabled() && !Form1->Timer3->Enabled(); },
+                          budget))
             std::fprintf(stderr, "%s: the run did not end in time\n", section.c_str());
         report(section, "tapwright", app.settledCount(before + run.clicks) - before);
     }
@@ -231,7 +216,7 @@ private:
                                           std::to_string(run.clicks), "--delay",
                                           std::to_string(run.delayMs), "1"});
             const auto budget = std::chrono::milliseconds(run.delayMs * 2 * run.clicks) + 20s;
-            if (!pumpUntil([&] { return !xdotool.running(); }, budget))
+            if (!pumpWatching([&] { return !xdotool.running(); }, budget))
                 std::fprintf(stderr, "%s: xdotool did not end in time\n", section.c_str());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "xdotool not run (%s); install the xdotool package\n", e.what());
@@ -246,7 +231,7 @@ private:
     void report(const std::string& section, const char* subject, int counted) {
         figures_.add(section, "clicks counted", subject, counted, "");
         // Compared once the pointer can have come back: the run is over.
-        pumpUntil([&] { return x_.pointer() == kRest; }, 2s);
+        pumpWatching([&] { return x_.pointer() == kRest; }, 2s);
         figures_.add(section, "pointer back at rest", subject, x_.pointer() == kRest ? 1 : 0, "");
     }
 

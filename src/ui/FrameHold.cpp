@@ -47,8 +47,7 @@ FrameHold::FrameHold(GtkWidget* widget, Kind kind) : widget_(GTK_WIDGET(g_object
 }
 
 FrameHold::~FrameHold() {
-    if (source_)
-        g_source_remove(source_);
+    due_.reset();
     if (held_)
         gdk_event_free(held_);
     g_signal_handlers_disconnect_by_data(widget_, this);
@@ -59,8 +58,7 @@ void FrameHold::Flush() {
     if (!held_)
         return;
     GdkEvent* event = std::exchange(held_, nullptr);
-    if (source_)
-        g_source_remove(std::exchange(source_, 0u));
+    due_.reset();
     runClassHandler(widget_, event);
     gdk_event_free(event);
 }
@@ -76,7 +74,7 @@ int FrameHold::onInOut(GtkWidget*, GdkEvent* event, void* self) noexcept {
     hold->held_ = gdk_event_copy(event);
     hold->heldAtUs_ = g_get_monotonic_time();
     hold->dueAtUs_ = 0;
-    if (!hold->source_)
+    if (!hold->due_.pending())
         hold->arm(kFrameUs);
     // Taken: neither the class handler nor the parents see it now.
     return TRUE;
@@ -88,12 +86,12 @@ int FrameHold::onOrdered(GtkWidget*, GdkEvent*, void* self) noexcept {
 }
 
 void FrameHold::arm(int64_t inUs) {
-    source_ = g_timeout_add(static_cast<guint>((inUs + 999) / 1000), &FrameHold::onDue, this);
+    due_ = GlibSource::timeout(static_cast<unsigned>((inUs + 999) / 1000), &FrameHold::onDue, this);
 }
 
 int FrameHold::onDue(void* self) noexcept {
     auto* hold = static_cast<FrameHold*>(self);
-    hold->source_ = 0;
+    hold->due_.reset();
     // A later event took the place of the first: it is handed on once it has stood for a frame
     // itself. Events that queued up while the loop was held up go first, since the latest
     // of them may replace it; for up to half a frame more, so that a stream of others cannot

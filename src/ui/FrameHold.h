@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "GlibSource.h"
+
 struct _GtkWidget;
 union _GdkEvent;
 
@@ -44,5 +46,5 @@ private:
     _GdkEvent* held_ = nullptr;
     int64_t heldAtUs_ = 0; // monotonic time the held event arrived
     int64_t dueAtUs_ = 0;  // when it was first due while others waited; 0 before
-    unsigned source_ = 0;  // GLib source of the pending hand-on, 0 when none
+    GlibSource due_;       // the pending hand-on
 };

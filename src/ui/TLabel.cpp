@@ -2,7 +2,6 @@
 #include "TLabel.h"
 
 #include <cstdlib>
-#include <utility>
 
 #include <gtk/gtk.h>
 
@@ -21,11 +20,6 @@ GtkWidget* newLabel() {
 
 TLabel::TLabel(TForm* Owner) : TControl(Owner, newLabel()) {}
 
-TLabel::~TLabel() {
-    if (frameSource_)
-        g_source_remove(frameSource_);
-}
-
 void TLabel::SetCaption(const std::string& Caption) {
     if (Caption == caption_)
         return;
@@ -37,23 +31,21 @@ void TLabel::SetCaption(const std::string& Caption) {
         showCaption();
         return;
     }
-    if (!frameSource_)
-        frameSource_ = g_timeout_add(static_cast<guint>((kHalfFrameUs - sinceUs + 999) / 1000),
-                                     &TLabel::onFrameEnd, this);
+    if (!frameEnd_.pending())
+        frameEnd_ =
+            GlibSource::timeout(static_cast<unsigned>((kHalfFrameUs - sinceUs + 999) / 1000),
+                                &TLabel::onFrameEnd, this);
 }
 
 void TLabel::showCaption() {
-    if (frameSource_)
-        g_source_remove(std::exchange(frameSource_, 0u));
+    frameEnd_.reset();
     shownAtUs_ = g_get_monotonic_time();
     // Plain text: a caption is never taken as markup or mnemonics.
     gtk_label_set_text(GTK_LABEL(Handle()), caption_.c_str());
 }
 
 int TLabel::onFrameEnd(void* self) noexcept {
-    auto* label = static_cast<TLabel*>(self);
-    label->frameSource_ = 0;
-    runGuarded([&] { label->showCaption(); });
+    runGuarded([&] { static_cast<TLabel*>(self)->showCaption(); });
     return G_SOURCE_REMOVE;
 }
 

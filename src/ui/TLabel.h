@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "GlibSource.h"
 #include "TControl.h"
 #include "TFont.h"
 
@@ -14,7 +15,6 @@ enum TCursor : int8_t { crDefault = 0, crHandPoint = -21 };
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm* Owner);
-    ~TLabel() override;
 
     // Caption() changes at once, and so does the widget, except while captions follow each
     // other faster than a display shows them (a countdown at a 1 ms delay): then the widget
@@ -41,7 +41,7 @@ private:
     static int onFrameEnd(void* self) noexcept;
 
     std::string caption_;
-    unsigned frameSource_ = 0; // GLib source of the pending update, 0 when none
-    int64_t shownAtUs_ = 0;    // monotonic time the widget last took a caption
+    GlibSource frameEnd_;   // the pending update of the widget
+    int64_t shownAtUs_ = 0; // monotonic time the widget last took a caption
     TCursor cursor_ = crDefault;
 };

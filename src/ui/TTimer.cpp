@@ -23,10 +23,6 @@
 struct TTimer::Source {
     GSource base;
     TTimer* owner;
-    GSource* waker; // owned; null when no timerfd could be made
-
-    void armAt(int64_t dueUs);
-    static void finalize(GSource* source) noexcept;
 };
 
 namespace {
@@ -50,25 +46,25 @@ void finalizeWaker(GSource* source) noexcept {
     close(reinterpret_cast<Waker*>(source)->poll.fd);
 }
 
-GSource* newWaker() {
+// Empty when no timerfd could be made; the timer then wakes at GLib's rounded time.
+GlibSource newWaker() {
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd < 0)
-        return nullptr;
+        return {};
     static GSourceFuncs funcs = {nullptr, &checkWaker, nullptr, &finalizeWaker, nullptr, nullptr};
     GSource* source = g_source_new(&funcs, sizeof(Waker));
     auto* waker = reinterpret_cast<Waker*>(source);
     waker->poll = {fd, G_IO_IN, 0};
     g_source_add_poll(source, &waker->poll);
-    g_source_attach(source, nullptr);
-    return source;
+    return GlibSource::attach(source);
 }
 
 } // namespace
 
 // Both clocks are CLOCK_MONOTONIC: GLib's monotonic time is that clock in microseconds.
-void TTimer::Source::armAt(int64_t dueUs) {
-    g_source_set_ready_time(&base, dueUs);
-    if (!waker)
+void TTimer::armAt(GSource* source, int64_t dueUs) {
+    g_source_set_ready_time(source, dueUs);
+    if (!waker_.get())
         return;
     itimerspec at{};
     at.it_value.tv_sec = static_cast<time_t>(dueUs / 1000000);
@@ -76,14 +72,8 @@ void TTimer::Source::armAt(int64_t dueUs) {
     // An all-zero time would disarm the timerfd instead.
     if (at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0)
         at.it_value.tv_nsec = 1;
-    timerfd_settime(reinterpret_cast<Waker*>(waker)->poll.fd, TFD_TIMER_ABSTIME, &at, nullptr);
-}
-
-void TTimer::Source::finalize(GSource* source) noexcept {
-    if (GSource* waker = reinterpret_cast<Source*>(source)->waker) {
-        g_source_destroy(waker);
-        g_source_unref(waker);
-    }
+    timerfd_settime(reinterpret_cast<Waker*>(waker_.get())->poll.fd, TFD_TIMER_ABSTIME, &at,
+                    nullptr);
 }
 
 TTimer::TTimer() = default;
@@ -110,37 +100,31 @@ void TTimer::rearm() {
     disarm();
     if (!enabled_ || interval_ == 0)
         return;
-    static GSourceFuncs funcs = {nullptr,           nullptr, &TTimer::dispatch,
-                                 &Source::finalize, nullptr, nullptr};
+    static GSourceFuncs funcs = {nullptr, nullptr, &TTimer::dispatch, nullptr, nullptr, nullptr};
     GSource* source = g_source_new(&funcs, sizeof(Source));
-    auto* s = reinterpret_cast<Source*>(source);
-    s->owner = this;
-    s->waker = newWaker();
+    reinterpret_cast<Source*>(source)->owner = this;
+    waker_ = newWaker();
     schedule_ = std::make_unique<TimerSchedule>(g_get_monotonic_time(), int64_t{interval_} * 1000);
-    s->armAt(schedule_->due());
-    g_source_attach(source, nullptr);
-    source_ = source;
+    // Set before attaching, so that the loop is not woken for it.
+    armAt(source, schedule_->due());
+    source_ = GlibSource::attach(source);
 }
 
 void TTimer::disarm() noexcept {
-    if (!source_)
-        return;
     // Safe while this source is being dispatched: GLib keeps its own reference until then,
     // and a destroyed source is never dispatched again. The waker stops at once.
-    if (GSource* waker = reinterpret_cast<Source*>(source_)->waker)
-        g_source_destroy(waker);
-    g_source_destroy(source_);
-    g_source_unref(source_);
-    source_ = nullptr;
+    waker_.reset();
+    source_.reset();
 }
 
 int TTimer::dispatch(GSource* source, GSourceFunc, gpointer) noexcept {
-    auto* s = reinterpret_cast<Source*>(source);
-    TTimer* timer = s->owner;
+    TTimer* timer = reinterpret_cast<Source*>(source)->owner;
     // Schedule the next tick first: the handler may disarm or re-arm this timer. GLib does not
     // dispatch a source again while its dispatch runs, so ticks of one source never overlap.
-    s->armAt(timer->schedule_->advance(g_get_monotonic_time()));
-    runGuarded([&] { timer->tick(); });
+    runGuarded([&] {
+        timer->armAt(source, timer->schedule_->advance(g_get_monotonic_time()));
+        timer->tick();
+    });
     return G_SOURCE_CONTINUE;
 }
 

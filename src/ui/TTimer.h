@@ -1,8 +1,10 @@
 // TTimer.h: a periodic timer of the GLib main loop.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
+#include "GlibSource.h"
 #include "Types.h"
 
 struct _GSource;
@@ -26,17 +28,19 @@ public:
     bool TicksWhileReporting = false;
 
     // Whether a platform timer is armed; for tests.
-    bool Armed() const { return source_ != nullptr; }
+    bool Armed() const { return source_.pending(); }
 
 private:
     struct Source;
     static int dispatch(_GSource* source, int (*)(void*), void*) noexcept;
+    void armAt(_GSource* source, int64_t dueUs);
     void rearm();
     void disarm() noexcept;
     void tick();
 
     bool enabled_ = false;
     unsigned interval_ = 1000;
-    _GSource* source_ = nullptr;
+    GlibSource source_;
+    GlibSource waker_; // wakes the loop at the due time; empty when no timerfd could be made
     std::unique_ptr<class TimerSchedule> schedule_;
 };

@@ -11,6 +11,7 @@
 
 #include <gtk/gtk.h>
 
+#include "GlibSource.h"
 #include "Guard.h"
 #include "GuiSession.h"
 #include "Platform.h"
@@ -33,6 +34,53 @@ protected:
 
 std::string shownText(const TLabel& label) {
     return gtk_label_get_text(GTK_LABEL(label.Handle()));
+}
+
+// A timeout's calls, and what it answers GLib: it ends itself after `runs` calls.
+struct Countdown {
+    int calls = 0;
+    int runs = 1;
+    GlibSource* own = nullptr; // reset from inside the call, as a one-shot owner does
+
+    static int call(void* self) noexcept {
+        auto* c = static_cast<Countdown*>(self);
+        ++c->calls;
+        if (c->own)
+            c->own->reset();
+        return c->calls < c->runs ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
+};
+
+TEST_F(WindowLayer, GlibSourceRunsUntilItEndsOrItsOwnerLetsGo) {
+    Countdown ended, cancelled, selfReset, moved, dropped;
+    GlibSource endedOwner = GlibSource::timeout(1, &Countdown::call, &ended);
+    GlibSource cancelledOwner = GlibSource::timeout(1, &Countdown::call, &cancelled);
+    cancelledOwner.reset();
+    EXPECT_FALSE(cancelledOwner.pending());
+    selfReset.runs = 1000;
+    GlibSource selfResetOwner = GlibSource::timeout(1, &Countdown::call, &selfReset);
+    selfReset.own = &selfResetOwner;
+    GlibSource movedOwner;
+    {
+        GlibSource first = GlibSource::timeout(1, &Countdown::call, &moved);
+        movedOwner = std::move(first);
+        EXPECT_FALSE(first.pending());
+    } // the moved-from owner goes without taking the source along
+    {
+        GlibSource held = GlibSource::timeout(1, &Countdown::call, &dropped);
+        GlibSource other = GlibSource::timeout(1000, &Countdown::call, &dropped);
+        held = std::move(other); // the source held first is destroyed
+    }
+    EXPECT_TRUE(endedOwner.pending());
+    ASSERT_TRUE(gui.pumpUntil([&] { return ended.calls && selfReset.calls && moved.calls; }));
+    ASSERT_TRUE(gui.letTicksPass(3));
+    EXPECT_EQ(ended.calls, 1);
+    EXPECT_FALSE(endedOwner.pending()) << "the source ended by itself";
+    endedOwner.reset();
+    EXPECT_EQ(cancelled.calls, 0);
+    EXPECT_EQ(selfReset.calls, 1) << "reset inside the call did not stop the source";
+    EXPECT_EQ(moved.calls, 1);
+    EXPECT_EQ(dropped.calls, 0);
 }
 
 TEST_F(WindowLayer, IntervalZeroArmsNothingAndDisablingStopsTicks) {

@@ -54,7 +54,7 @@ FrameHold::~FrameHold() {
     g_object_unref(widget_);
 }
 
-void FrameHold::Flush() {
+void FrameHold::flush() {
     if (!held_)
         return;
     GdkEvent* event = std::exchange(held_, nullptr);
@@ -64,48 +64,56 @@ void FrameHold::Flush() {
 }
 
 int FrameHold::onInOut(GtkWidget*, GdkEvent* event, void* self) noexcept {
-    auto* hold = static_cast<FrameHold*>(self);
-    // Only an out starts a hold: an in with nothing held goes through at once, so a hover or a
-    // focus shows without delay.
-    if (!hold->held_ && isIn(event))
-        return FALSE;
-    if (hold->held_)
-        gdk_event_free(hold->held_);
-    hold->held_ = gdk_event_copy(event);
-    hold->heldAtUs_ = g_get_monotonic_time();
-    hold->dueAtUs_ = 0;
-    if (!hold->due_.pending())
-        hold->arm(kFrameUs);
+    bool taken = false;
+    runGuarded([&] { taken = static_cast<FrameHold*>(self)->hold(*event); });
     // Taken: neither the class handler nor the parents see it now.
-    return TRUE;
+    return taken;
 }
 
 int FrameHold::onOrdered(GtkWidget*, GdkEvent*, void* self) noexcept {
-    runGuarded([&] { static_cast<FrameHold*>(self)->Flush(); });
+    runGuarded([&] { static_cast<FrameHold*>(self)->flush(); });
     return FALSE;
+}
+
+int FrameHold::onDue(void* self) noexcept {
+    runGuarded([&] { static_cast<FrameHold*>(self)->due(); });
+    return G_SOURCE_REMOVE;
+}
+
+bool FrameHold::hold(const GdkEvent& event) {
+    // Only an out starts a hold: an in with nothing held goes through at once, so a hover or a
+    // focus shows without delay.
+    if (!held_ && isIn(&event))
+        return false;
+    if (held_)
+        gdk_event_free(held_);
+    held_ = gdk_event_copy(&event);
+    heldAtUs_ = g_get_monotonic_time();
+    dueAtUs_ = 0;
+    if (!due_.pending())
+        arm(kFrameUs);
+    return true;
 }
 
 void FrameHold::arm(int64_t inUs) {
     due_ = GlibSource::timeout(static_cast<unsigned>((inUs + 999) / 1000), &FrameHold::onDue, this);
 }
 
-int FrameHold::onDue(void* self) noexcept {
-    auto* hold = static_cast<FrameHold*>(self);
-    hold->due_.reset();
+void FrameHold::due() {
+    due_.reset();
     // A later event took the place of the first: it is handed on once it has stood for a frame
     // itself. Events that queued up while the loop was held up go first, since the latest
     // of them may replace it; for up to half a frame more, so that a stream of others cannot
     // hold it for ever.
     const int64_t nowUs = g_get_monotonic_time();
-    if (nowUs - hold->heldAtUs_ < kFrameUs) {
-        hold->arm(kFrameUs - (nowUs - hold->heldAtUs_));
-        return G_SOURCE_REMOVE;
+    if (nowUs - heldAtUs_ < kFrameUs) {
+        arm(kFrameUs - (nowUs - heldAtUs_));
+        return;
     }
-    if (!hold->dueAtUs_)
-        hold->dueAtUs_ = nowUs;
-    if (nowUs - hold->dueAtUs_ < kHalfFrameUs && gdk_events_pending())
-        hold->arm(1000);
+    if (!dueAtUs_)
+        dueAtUs_ = nowUs;
+    if (nowUs - dueAtUs_ < kHalfFrameUs && gdk_events_pending())
+        arm(1000);
     else
-        runGuarded([&] { hold->Flush(); });
-    return G_SOURCE_REMOVE;
+        flush();
 }

@@ -33,14 +33,16 @@ public:
     FrameHold& operator=(const FrameHold&) = delete;
     ~FrameHold();
 
-    // Hands on the held event now, if any.
-    void Flush();
-
 private:
     static int onInOut(_GtkWidget*, _GdkEvent* event, void* self) noexcept;
     static int onOrdered(_GtkWidget*, _GdkEvent*, void* self) noexcept;
     static int onDue(void* self) noexcept;
+    // Takes an in or out event, or lets it through (false).
+    bool hold(const _GdkEvent& event);
     void arm(int64_t inUs);
+    void due();
+    // Hands on the held event now, if any.
+    void flush();
 
     _GtkWidget* widget_; // referenced while we live
     _GdkEvent* held_ = nullptr;

@@ -3,7 +3,6 @@
 
 #include <spawn.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -11,7 +10,6 @@
 
 #include <gtk/gtk.h>
 
-#include "Guard.h"
 #include "ProgramSearch.h"
 
 extern char** environ;
@@ -50,6 +48,7 @@ constexpr const char* kBrowsers[] = {"xdg-open",      "sensible-browser", "x-www
                                      "firefox",       "firefox-esr",      "chromium",
                                      "google-chrome", "epiphany-browser", "konqueror"};
 
+// Only GLib runs in it, so there is nothing to guard.
 void reap(GPid pid, gint, gpointer) noexcept {
     g_spawn_close_pid(pid);
 }

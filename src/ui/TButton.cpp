@@ -26,7 +26,9 @@ void TButton::Click() {
 }
 
 void TButton::onClicked(GtkWidget*, void* self) noexcept {
-    auto* button = static_cast<TButton*>(self);
-    if (button->OnClick)
-        runGuarded([&] { button->OnClick(button); });
+    runGuarded([&] {
+        auto* button = static_cast<TButton*>(self);
+        if (button->OnClick)
+            button->OnClick(button);
+    });
 }

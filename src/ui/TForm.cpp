@@ -2,7 +2,6 @@
 #include "TForm.h"
 
 #include <algorithm>
-#include <utility>
 
 #include <gtk/gtk.h>
 
@@ -86,7 +85,6 @@ void TForm::Destroy() {
     if (OnDestroy)
         runGuarded([&] { OnDestroy(this); });
     // Timers go with the components, so no tick can follow OnDestroy.
-    pressedLabel_ = nullptr;
     components_.clear();
 }
 
@@ -117,53 +115,65 @@ int TForm::onDelete(GtkWidget*, void*, void* self) noexcept {
     return TRUE;
 }
 
-TLabel* TForm::labelAt(int x, int y) const {
-    for (TControl* c : controls_)
-        if (auto* label = dynamic_cast<TLabel*>(c); label && label->Contains(x, y))
-            return label;
-    return nullptr;
-}
-
-int TForm::onButton(GtkWidget* widget, void* event, void* self) noexcept {
-    auto* e = static_cast<GdkEventButton*>(event);
-    auto* form = static_cast<TForm*>(self);
-    // Only events on the form's own window: controls with windows handle theirs.
-    if (e->window != gtk_widget_get_window(widget) || e->button != 1)
-        return FALSE;
-    TLabel* label = form->labelAt(static_cast<int>(e->x), static_cast<int>(e->y));
-    if (e->type == GDK_BUTTON_PRESS) {
-        form->pressedLabel_ = label;
-        return FALSE;
-    }
-    if (e->type != GDK_BUTTON_RELEASE)
-        return FALSE;
-    // The press grabbed the pointer, so a release outside the label arrives here too.
-    TLabel* pressed = std::exchange(form->pressedLabel_, nullptr);
-    if (pressed && pressed == label && pressed->OnClick)
-        runGuarded([&] { pressed->OnClick(pressed); });
+int TForm::onButton(GtkWidget*, GdkEvent* event, void* self) noexcept {
+    runGuarded([&] { static_cast<TForm*>(self)->dispatchButton(*event); });
     return FALSE;
 }
 
-int TForm::onMotion(GtkWidget* widget, void* event, void* self) noexcept {
-    auto* form = static_cast<TForm*>(self);
-    GdkWindow* window = gtk_widget_get_window(widget);
-    bool hand = false;
-    if (static_cast<GdkEventAny*>(event)->type == GDK_MOTION_NOTIFY) {
-        auto* e = static_cast<GdkEventMotion*>(event);
-        if (e->window != window)
-            return FALSE;
-        TLabel* label = form->labelAt(static_cast<int>(e->x), static_cast<int>(e->y));
-        hand = label && label->Cursor() == crHandPoint;
+int TForm::onMotion(GtkWidget*, GdkEvent* event, void* self) noexcept {
+    runGuarded([&] { static_cast<TForm*>(self)->dispatchMotion(*event); });
+    return FALSE;
+}
+
+void TForm::dispatchButton(const GdkEvent& event) {
+    const GdkEventButton& e = event.button;
+    // Only events on the form's own window: controls with windows handle theirs.
+    if (e.window != gtk_widget_get_window(window_) || e.button != 1 ||
+        (e.type != GDK_BUTTON_PRESS && e.type != GDK_BUTTON_RELEASE))
+        return;
+    const int x = static_cast<int>(e.x), y = static_cast<int>(e.y);
+    // The first label laid out at the point takes it. The press grabbed the pointer, so a release
+    // outside the label arrives here too. The click comes last: its handler may change the form.
+    bool taken = false;
+    TLabel* clicked = nullptr;
+    for (TControl* c : controls_) {
+        auto* label = dynamic_cast<TLabel*>(c);
+        if (!label)
+            continue;
+        const bool on = !taken && label->contains(x, y);
+        taken = taken || on;
+        if (e.type == GDK_BUTTON_PRESS)
+            label->buttonDown(on);
+        else if (label->buttonUp(on))
+            clicked = label;
     }
-    if (hand == form->handCursor_)
-        return FALSE;
-    form->handCursor_ = hand;
+    if (clicked && clicked->OnClick)
+        clicked->OnClick(clicked);
+}
+
+void TForm::dispatchMotion(const GdkEvent& event) {
+    GdkWindow* window = gtk_widget_get_window(window_);
+    bool hand = false;
+    if (event.type == GDK_MOTION_NOTIFY) {
+        const GdkEventMotion& e = event.motion;
+        if (e.window != window)
+            return;
+        const int x = static_cast<int>(e.x), y = static_cast<int>(e.y);
+        // The first label laid out at the point decides.
+        for (TControl* c : controls_)
+            if (auto* label = dynamic_cast<TLabel*>(c); label && label->contains(x, y)) {
+                hand = label->showsHand();
+                break;
+            }
+    }
+    if (hand == handCursor_)
+        return;
+    handCursor_ = hand;
     if (hand) {
-        GdkCursor* cursor = gdk_cursor_new_for_display(gtk_widget_get_display(widget), GDK_HAND2);
+        GdkCursor* cursor = gdk_cursor_new_for_display(gtk_widget_get_display(window_), GDK_HAND2);
         gdk_window_set_cursor(window, cursor);
         gdk_cursor_unref(cursor);
     } else {
         gdk_window_set_cursor(window, nullptr);
     }
-    return FALSE;
 }

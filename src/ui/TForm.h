@@ -9,6 +9,7 @@
 #include "TControl.h"
 
 struct _GtkWidget;
+union _GdkEvent;
 class FrameHold;
 
 class TForm : public TObject {
@@ -56,16 +57,17 @@ private:
     friend class TControl;
     void updateFocusChain();
     static int onDelete(_GtkWidget*, void*, void* self) noexcept;
-    static int onButton(_GtkWidget*, void* event, void* self) noexcept;
-    static int onMotion(_GtkWidget*, void* event, void* self) noexcept;
-    class TLabel* labelAt(int x, int y) const;
+    static int onButton(_GtkWidget*, _GdkEvent* event, void* self) noexcept;
+    static int onMotion(_GtkWidget*, _GdkEvent* event, void* self) noexcept;
+    // Labels have no window: the form hands them the left button and the cursor of its own.
+    void dispatchButton(const _GdkEvent& event);
+    void dispatchMotion(const _GdkEvent& event);
 
     _GtkWidget* window_ = nullptr;
     _GtkWidget* fixed_ = nullptr;
     std::string caption_;
     int left_ = 0, top_ = 0, clientWidth_ = 0, clientHeight_ = 0;
     bool destroyed_ = false;
-    class TLabel* pressedLabel_ = nullptr;
     bool handCursor_ = false;
     // Where the keyboard focus follows the pointer, a click run's pointer takes the focus away
     // and back with every click; neither redraws what has the focus.

@@ -2,6 +2,7 @@
 #include "TLabel.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include <gtk/gtk.h>
 
@@ -85,7 +86,11 @@ void TLabel::SetCursor(TCursor Cursor) {
     cursor_ = Cursor;
 }
 
-bool TLabel::Contains(int formX, int formY) const {
+bool TLabel::buttonUp(bool onLabel) {
+    return std::exchange(pressed_, false) && onLabel;
+}
+
+bool TLabel::contains(int formX, int formY) const {
     GtkAllocation a;
     gtk_widget_get_allocation(Handle(), &a);
     return gtk_widget_get_visible(Handle()) && formX >= a.x && formY >= a.y &&

@@ -30,8 +30,14 @@ public:
     // Left button pressed on the label and released over it.
     TNotifyEvent OnClick;
 
-    // Whether the client point of the form lies on the label; for the form.
-    bool Contains(int formX, int formY) const;
+    // For the form, which hands its labels the left button and the pointer: whether a client
+    // point of the form lies on the label, and whether the pointer on it shows a hand.
+    bool contains(int formX, int formY) const;
+    bool showsHand() const { return cursor_ == crHandPoint; }
+    // Whether the button went down on this label; whether it came up on it. A release is a
+    // click when both hold: then buttonUp returns true, and the form runs OnClick.
+    void buttonDown(bool onLabel) { pressed_ = onLabel; }
+    bool buttonUp(bool onLabel);
 
 protected:
     bool AutoSize() const override { return true; }
@@ -44,4 +50,5 @@ private:
     GlibSource frameEnd_;   // the pending update of the widget
     int64_t shownAtUs_ = 0; // monotonic time the widget last took a caption
     TCursor cursor_ = crDefault;
+    bool pressed_ = false;
 };

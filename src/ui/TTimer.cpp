@@ -32,7 +32,8 @@ struct Waker {
     GPollFD poll;
 };
 
-// Empties the timerfd once it has fired; the timer's own ready time then makes it ready.
+// Empties the timerfd once it has fired; the timer's own ready time then makes it ready. Like
+// finalizeWaker, it reaches none of our code that could throw, so it needs no guard.
 int checkWaker(GSource* source) noexcept {
     auto* waker = reinterpret_cast<Waker*>(source);
     if (waker->poll.revents & G_IO_IN) {

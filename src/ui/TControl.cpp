@@ -23,8 +23,6 @@ TControl::~TControl() {
 }
 
 void TControl::SetBounds(int Left, int Top, int Width, int Height) {
-    left_ = Left;
-    top_ = Top;
     width_ = Width;
     height_ = Height;
     if (!widget_)

@@ -11,8 +11,6 @@ public:
     ~TControl() override;
 
     void SetBounds(int Left, int Top, int Width, int Height);
-    int Left() const { return left_; }
-    int Top() const { return top_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -37,6 +35,6 @@ protected:
 
 private:
     _GtkWidget* widget_ = nullptr;
-    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    int width_ = 0, height_ = 0;
     int tabOrder_ = -1;
 };

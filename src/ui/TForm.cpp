@@ -39,15 +39,12 @@ TForm::~TForm() {
 }
 
 void TForm::SetCaption(const std::string& Caption) {
-    caption_ = Caption;
     gtk_window_set_title(GTK_WINDOW(window_), Caption.c_str());
 }
 
 void TForm::SetBounds(int Left, int Top, int ClientWidth, int ClientHeight) {
     left_ = Left;
     top_ = Top;
-    clientWidth_ = ClientWidth;
-    clientHeight_ = ClientHeight;
     gtk_window_move(GTK_WINDOW(window_), Left, Top);
     gtk_window_set_default_size(GTK_WINDOW(window_), ClientWidth, ClientHeight);
 }

@@ -18,13 +18,8 @@ public:
     ~TForm() override;
 
     void SetCaption(const std::string& Caption);
-    const std::string& Caption() const { return caption_; }
     // Screen position of the window's top-left corner and the client area's size.
     void SetBounds(int Left, int Top, int ClientWidth, int ClientHeight);
-    int Left() const { return left_; }
-    int Top() const { return top_; }
-    int ClientWidth() const { return clientWidth_; }
-    int ClientHeight() const { return clientHeight_; }
     // Icons of several sizes, as PNG data.
     void SetIcon(const TIconImages& Pngs);
 
@@ -65,8 +60,7 @@ private:
 
     _GtkWidget* window_ = nullptr;
     _GtkWidget* fixed_ = nullptr;
-    std::string caption_;
-    int left_ = 0, top_ = 0, clientWidth_ = 0, clientHeight_ = 0;
+    int left_ = 0, top_ = 0; // where Show places the window
     bool destroyed_ = false;
     bool handCursor_ = false;
     // Where the keyboard focus follows the pointer, a click run's pointer takes the focus away

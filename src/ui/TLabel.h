@@ -25,7 +25,6 @@ public:
     void SetFont(const TFont& Font);
 
     void SetCursor(TCursor Cursor);
-    TCursor Cursor() const { return cursor_; }
 
     // Left button pressed on the label and released over it.
     TNotifyEvent OnClick;

@@ -17,8 +17,7 @@ GtkWidget* newSpin() {
 TSpinEdit::TSpinEdit(TForm* Owner) : TControl(Owner, newSpin()) {}
 
 void TSpinEdit::SetMaxValue(int MaxValue) {
-    max_ = MaxValue;
-    gtk_spin_button_set_range(GTK_SPIN_BUTTON(Handle()), kMinValue, max_);
+    gtk_spin_button_set_range(GTK_SPIN_BUTTON(Handle()), 0, MaxValue);
 }
 
 int TSpinEdit::Value() const {

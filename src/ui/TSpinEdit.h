@@ -8,16 +8,9 @@ public:
     explicit TSpinEdit(TForm* Owner);
 
     void SetMaxValue(int MaxValue);
-    int MinValue() const { return kMinValue; }
-    int MaxValue() const { return max_; }
 
     // Takes over text typed but not yet confirmed, clamped to the range; text that is no number
     // leaves the last value.
     int Value() const;
     void SetValue(int Value);
-
-private:
-    // The lower bound is always the default; nothing here sets another.
-    static constexpr int kMinValue = 0;
-    int max_ = 100;
 };

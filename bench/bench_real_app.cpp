@@ -83,7 +83,7 @@ struct RunSpec {
 };
 
 bool onPath(const std::string& program) {
-    return !FindProgram(program, std::getenv("PATH")).empty();
+    return !findProgram(program, std::getenv("PATH")).empty();
 }
 
 // The applications' titles and xdotool change with no event of our loop: look every 20 ms.

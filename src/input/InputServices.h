@@ -19,7 +19,7 @@ public:
     virtual void processMessages() = 0;
     // Pointer position in screen coordinates; (0, 0) when it cannot be told.
     virtual TPoint cursorPos() = 0;
-    // Client point of Control to screen coordinates.
+    // Client point of control to screen coordinates.
     virtual TPoint clientToScreen(const TControl& control, TPoint point) = 0;
     // Milliseconds from a monotonic clock, cut to 32 bits: compare readings by unsigned difference.
     virtual uint32_t tickCount() = 0;

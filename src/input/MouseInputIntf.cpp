@@ -42,16 +42,16 @@ constexpr unsigned bitOf(TMouseButton button) {
 
 } // namespace
 
-void TMouseInput::sendPress(TMouseButton Button) {
-    SendButtonPress(Button);
-    heldButtons_ |= bitOf(Button);
+void TMouseInput::sendPress(TMouseButton button) {
+    SendButtonPress(button);
+    heldButtons_ |= bitOf(button);
 }
 
-void TMouseInput::sendRelease(TMouseButton Button) {
+void TMouseInput::sendRelease(TMouseButton button) {
     // A release that never left keeps the button down in the server, so it stays on record for
     // the release at the end.
-    if (SendButtonRelease(Button))
-        heldButtons_ &= ~bitOf(Button);
+    if (SendButtonRelease(button))
+        heldButtons_ &= ~bitOf(button);
 }
 
 void TMouseInput::ReleaseHeldButtons() noexcept {

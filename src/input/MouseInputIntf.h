@@ -60,8 +60,8 @@ protected:
     virtual bool SendButtonRelease(TMouseButton Button) = 0;
 
 private:
-    void sendPress(TMouseButton Button);
-    void sendRelease(TMouseButton Button);
+    void sendPress(TMouseButton button);
+    void sendRelease(TMouseButton button);
 
     unsigned heldButtons_ = 0; // bit n: TMouseButton n is down
 };

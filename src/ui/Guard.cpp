@@ -21,7 +21,7 @@ void logDeferred(const std::exception_ptr& error) noexcept {
 }
 } // namespace
 
-namespace guard_detail {
+namespace guardDetail {
 
 void enter() noexcept {
     ++depth;
@@ -46,4 +46,4 @@ void leave() noexcept {
     logDeferred(error);
 }
 
-} // namespace guard_detail
+} // namespace guardDetail

@@ -3,22 +3,22 @@
 
 #include <exception>
 
-namespace guard_detail {
+namespace guardDetail {
 void enter() noexcept;
 void fail(std::exception_ptr error) noexcept;
 void leave() noexcept;
-} // namespace guard_detail
+} // namespace guardDetail
 
 // Runs f; an exception that escapes it is handed to TApplication::HandleException. When guards
 // nest (a handler processes events and another handler fails inside), the report waits until the
 // outermost guard is left, so the interrupted handler finishes its own steps first; the first such
 // error is reported and later ones go to the diagnostic log.
 template <class F> void runGuarded(F&& f) noexcept {
-    guard_detail::enter();
+    guardDetail::enter();
     try {
         f();
     } catch (...) {
-        guard_detail::fail(std::current_exception());
+        guardDetail::fail(std::current_exception());
     }
-    guard_detail::leave();
+    guardDetail::leave();
 }

@@ -19,10 +19,10 @@ KeymapConnection::KeymapConnection(XDisplay display)
 
 KeymapConnection::~KeymapConnection() = default;
 
-uint8_t KeymapConnection::KeysymToKeycode(uint32_t Keysym) const {
-    return XKeysymToKeycode(display_->get(), Keysym);
+uint8_t KeymapConnection::KeysymToKeycode(uint32_t keysym) const {
+    return XKeysymToKeycode(display_->get(), keysym);
 }
 
-void KeymapConnection::QueryKeymap(std::array<uint8_t, 32>& Keys) const {
-    XQueryKeymap(display_->get(), reinterpret_cast<char*>(Keys.data()));
+void KeymapConnection::QueryKeymap(std::array<uint8_t, 32>& keys) const {
+    XQueryKeymap(display_->get(), reinterpret_cast<char*>(keys.data()));
 }

@@ -17,9 +17,9 @@ public:
     KeymapConnection& operator=(const KeymapConnection&) = delete;
 
     // 0 when no key carries the keysym.
-    uint8_t KeysymToKeycode(uint32_t Keysym) const;
+    uint8_t KeysymToKeycode(uint32_t keysym) const;
     // One bit per keycode: byte n holds keycodes 8n to 8n+7, its least significant bit first.
-    void QueryKeymap(std::array<uint8_t, 32>& Keys) const;
+    void QueryKeymap(std::array<uint8_t, 32>& keys) const;
 
 private:
     // Behind a pointer so that this header, which src/app includes, needs no Xlib.

@@ -31,7 +31,7 @@ TShiftState GetMouseButtonState() {
     add(GDK_BUTTON1_MASK, ssLeft);
     add(GDK_BUTTON3_MASK, ssRight);
     add(GDK_BUTTON2_MASK, ssMiddle);
-    return TShiftState::FromBits(bits);
+    return TShiftState::fromBits(bits);
 }
 
 uint32_t GetTickCount() {
@@ -57,7 +57,7 @@ void reap(GPid pid, gint, gpointer) noexcept {
 
 bool OpenInBrowser(const std::string& Address) {
     for (const char* program : kBrowsers) {
-        std::string path = FindProgram(program, std::getenv("PATH"));
+        std::string path = findProgram(program, std::getenv("PATH"));
         if (path.empty())
             continue;
         // An argument vector, never a shell: the address cannot become a command.

@@ -18,13 +18,13 @@ std::string defaultSearchPath() {
 
 } // namespace
 
-std::string FindProgram(std::string_view Program, const char* Path) {
-    const std::string fallback = Path ? std::string() : defaultSearchPath();
-    std::string_view dirs = Path ? std::string_view(Path) : std::string_view(fallback);
+std::string findProgram(std::string_view program, const char* path) {
+    const std::string fallback = path ? std::string() : defaultSearchPath();
+    std::string_view dirs = path ? std::string_view(path) : std::string_view(fallback);
     while (true) {
         const auto colon = dirs.find(':');
         std::string dir(dirs.substr(0, colon));
-        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + std::string(Program);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + std::string(program);
         struct stat st {};
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             access(candidate.c_str(), X_OK) == 0)

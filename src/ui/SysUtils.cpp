@@ -57,16 +57,16 @@ unsigned takeBasePrefix(std::string_view& text) {
 
 } // namespace
 
-std::string IntToStr(int32_t Value) {
+std::string IntToStr(int32_t value) {
     char digits[12];
-    const auto result = std::to_chars(digits, digits + sizeof digits, Value);
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
     return std::string(digits, result.ptr);
 }
 
-std::optional<int32_t> TryStrToInt(std::string_view Text) {
-    if (Text.size() > kMaxTextBytes)
+std::optional<int32_t> TryStrToInt(std::string_view text) {
+    if (text.size() > kMaxTextBytes)
         return std::nullopt;
-    std::string_view rest = Text;
+    std::string_view rest = text;
     while (!rest.empty() && isBlank(rest.front()))
         rest.remove_prefix(1);
     bool negative = false;
@@ -98,8 +98,8 @@ std::optional<int32_t> TryStrToInt(std::string_view Text) {
     return static_cast<int32_t>(bits);
 }
 
-int32_t StrToInt(const std::string& Text) {
-    if (const auto value = TryStrToInt(Text))
+int32_t StrToInt(const std::string& text) {
+    if (const auto value = TryStrToInt(text))
         return *value;
-    throw EConvertError("\"" + Text + "\" is an invalid integer");
+    throw EConvertError("\"" + text + "\" is an invalid integer");
 }

@@ -42,8 +42,8 @@ void TApplication::Initialize() {
     initialized_ = true;
 }
 
-void TApplication::SetIcon(const TIconImages& Pngs) {
-    withPixbufList(Pngs, [&](GList* list) { gtk_window_set_default_icon_list(list); });
+void TApplication::SetIcon(const TIconImages& pngs) {
+    withPixbufList(pngs, [&](GList* list) { gtk_window_set_default_icon_list(list); });
 }
 
 void TApplication::adoptForm(std::unique_ptr<TForm> form) {
@@ -77,13 +77,13 @@ void TApplication::Terminate() {
     g_main_context_wakeup(nullptr);
 }
 
-void TApplication::HandleException(const std::exception_ptr& Error) noexcept {
+void TApplication::HandleException(const std::exception_ptr& error) noexcept {
     if (suppressed_)
         return;
-    const std::string message = messageOf(Error);
+    const std::string message = messageOf(error);
     if (reporting_) {
         logError("error while reporting an error: " + message);
-        Halt();
+        halt();
     }
     reporting_ = true;
     logError(message);
@@ -101,7 +101,7 @@ void TApplication::showError(const std::string& message) {
     // Closed by Terminate: the process ends as a termination does, once the loop is left.
     if (answer == ReportAnswer::Cancel) {
         suppressed_ = true;
-        Halt();
+        halt();
     }
 }
 
@@ -118,7 +118,7 @@ void TApplication::EndProcess() noexcept {
     mainForm_ = nullptr;
 }
 
-void TApplication::Halt() noexcept {
+void TApplication::halt() noexcept {
     EndProcess();
     std::fflush(nullptr);
     std::exit(0);

@@ -20,12 +20,12 @@ public:
     // From here on an escaping error is reported by dialog.
     void Initialize();
     // The application icon, as PNG data of several sizes.
-    void SetIcon(const TIconImages& Pngs);
+    void SetIcon(const TIconImages& pngs);
 
-    // Creates a form, sets Reference, runs its OnCreate; the first form becomes the main window.
-    template <class T> void CreateForm(T*& Reference) {
+    // Creates a form, sets reference, runs its OnCreate; the first form becomes the main window.
+    template <class T> void CreateForm(T*& reference) {
         auto form = std::make_unique<T>();
-        Reference = form.get();
+        reference = form.get();
         adoptForm(std::move(form));
     }
     TForm* MainForm() const { return mainForm_; }
@@ -39,14 +39,14 @@ public:
     bool Terminated() const { return terminated_; }
 
     // Reports an error that escaped a handler. Never throws; may end the process.
-    void HandleException(const std::exception_ptr& Error) noexcept;
-    bool Reporting() const { return reporting_; }
+    void HandleException(const std::exception_ptr& error) noexcept;
+    bool reporting() const { return reporting_; }
 
     // The steps that end the process, the same whether the loop ended or a report ends it:
     // OnEndProcess, then the forms are destroyed (their OnDestroy runs). Once only.
     void EndProcess() noexcept;
     // EndProcess, then exit with status 0.
-    [[noreturn]] void Halt() noexcept;
+    [[noreturn]] void halt() noexcept;
     std::function<void()> OnEndProcess;
     // Runs when an X connection of the process breaks, just before the process ends at once
     // (status 1, no EndProcess): the place to undo what must not outlive the tool. Must not

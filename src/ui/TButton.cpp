@@ -6,8 +6,8 @@
 #include "FrameHold.h"
 #include "Guard.h"
 
-TButton::TButton(TForm* Owner)
-    : TControl(Owner, gtk_button_new_with_label("")),
+TButton::TButton(TForm* owner)
+    : TControl(owner, gtk_button_new_with_label("")),
       crossings_(std::make_unique<FrameHold>(Handle(), FrameHold::Kind::Crossing)) {
     g_signal_connect(Handle(), "clicked", G_CALLBACK(onClicked), this);
 }

@@ -10,7 +10,7 @@ class FrameHold;
 
 class TButton : public TControl {
 public:
-    explicit TButton(TForm* Owner);
+    explicit TButton(TForm* owner);
     ~TButton() override;
 
     void SetCaption(const std::string& Caption);

@@ -5,9 +5,9 @@
 
 #include "TForm.h"
 
-TControl::TControl(TForm* Owner, GtkWidget* Widget) : owner_(Owner), widget_(Widget) {
+TControl::TControl(TForm* owner, GtkWidget* widget) : owner_(owner), widget_(widget) {
     if (owner_ && widget_) {
-        gtk_fixed_put(GTK_FIXED(owner_->ClientArea()), widget_, 0, 0);
+        gtk_fixed_put(GTK_FIXED(owner_->clientArea()), widget_, 0, 0);
         gtk_widget_show(widget_);
         owner_->controls_.push_back(this);
     }
@@ -27,7 +27,7 @@ void TControl::SetBounds(int Left, int Top, int Width, int Height) {
     height_ = Height;
     if (!widget_)
         return;
-    gtk_fixed_move(GTK_FIXED(owner_->ClientArea()), widget_, Left, Top);
+    gtk_fixed_move(GTK_FIXED(owner_->clientArea()), widget_, Left, Top);
     if (!AutoSize())
         gtk_widget_set_size_request(widget_, Width, Height);
 }
@@ -38,11 +38,11 @@ void TControl::SetTabOrder(int TabOrder) {
         owner_->updateFocusChain();
 }
 
-TPoint TControl::ClientToScreen(TPoint P) const {
+TPoint TControl::ClientToScreen(TPoint point) const {
     if (!widget_ || !owner_)
-        return P;
+        return point;
     gint x = 0, y = 0;
     gtk_widget_translate_coordinates(widget_, owner_->Handle(), 0, 0, &x, &y);
     const TPoint origin = owner_->ClientToScreen({x, y});
-    return {origin.X + P.X, origin.Y + P.Y};
+    return {origin.X + point.X, origin.Y + point.Y};
 }

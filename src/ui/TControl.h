@@ -19,15 +19,15 @@ public:
     int TabOrder() const { return tabOrder_; }
 
     // Client point of this control to screen coordinates.
-    TPoint ClientToScreen(TPoint P) const;
+    TPoint ClientToScreen(TPoint point) const;
 
     // The GTK widget; for the window layer and tests only.
     _GtkWidget* Handle() const { return widget_; }
 
 protected:
-    // The control is put into Owner's client area; Widget may be null for a control with no
+    // The control is put into owner's client area; widget may be null for a control with no
     // widget of its own (test stand-ins).
-    TControl(TForm* Owner, _GtkWidget* Widget);
+    TControl(TForm* owner, _GtkWidget* widget);
     // Whether the layout size is a fixed size request; auto-sized labels keep their natural size.
     virtual bool AutoSize() const { return false; }
 

@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-TEdit::TEdit(TForm* Owner) : TControl(Owner, gtk_entry_new()) {}
+TEdit::TEdit(TForm* owner) : TControl(owner, gtk_entry_new()) {}
 
 std::string TEdit::Text() const {
     return gtk_entry_get_text(GTK_ENTRY(Handle()));

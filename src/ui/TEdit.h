@@ -7,7 +7,7 @@
 
 class TEdit : public TControl {
 public:
-    explicit TEdit(TForm* Owner);
+    explicit TEdit(TForm* owner);
 
     std::string Text() const;
     // Leaves the widget untouched when Text equals the current text.

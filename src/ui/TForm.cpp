@@ -49,8 +49,8 @@ void TForm::SetBounds(int Left, int Top, int ClientWidth, int ClientHeight) {
     gtk_window_set_default_size(GTK_WINDOW(window_), ClientWidth, ClientHeight);
 }
 
-void TForm::SetIcon(const TIconImages& Pngs) {
-    withPixbufList(Pngs, [&](GList* list) { gtk_window_set_icon_list(GTK_WINDOW(window_), list); });
+void TForm::SetIcon(const TIconImages& pngs) {
+    withPixbufList(pngs, [&](GList* list) { gtk_window_set_icon_list(GTK_WINDOW(window_), list); });
 }
 
 void TForm::Show() {
@@ -85,11 +85,11 @@ void TForm::Destroy() {
     components_.clear();
 }
 
-TPoint TForm::ClientToScreen(TPoint P) const {
+TPoint TForm::ClientToScreen(TPoint point) const {
     gint x = 0, y = 0;
     if (GdkWindow* w = gtk_widget_get_window(window_))
         gdk_window_get_origin(w, &x, &y);
-    return {x + P.X, y + P.Y};
+    return {x + point.X, y + point.Y};
 }
 
 void TForm::updateFocusChain() {

@@ -21,7 +21,7 @@ public:
     // Screen position of the window's top-left corner and the client area's size.
     void SetBounds(int Left, int Top, int ClientWidth, int ClientHeight);
     // Icons of several sizes, as PNG data.
-    void SetIcon(const TIconImages& Pngs);
+    void SetIcon(const TIconImages& pngs);
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
@@ -43,10 +43,10 @@ public:
     // Hides the window, runs OnDestroy and destroys the components; once only.
     void Destroy();
 
-    TPoint ClientToScreen(TPoint P) const;
+    TPoint ClientToScreen(TPoint point) const;
 
     _GtkWidget* Handle() const { return window_; }
-    _GtkWidget* ClientArea() const { return fixed_; }
+    _GtkWidget* clientArea() const { return fixed_; }
 
 private:
     friend class TControl;

@@ -19,7 +19,7 @@ GtkWidget* newLabel() {
 }
 } // namespace
 
-TLabel::TLabel(TForm* Owner) : TControl(Owner, newLabel()) {}
+TLabel::TLabel(TForm* owner) : TControl(owner, newLabel()) {}
 
 void TLabel::SetCaption(const std::string& Caption) {
     if (Caption == caption_)

@@ -14,7 +14,7 @@ enum TCursor : int8_t { crDefault = 0, crHandPoint = -21 };
 // overlaps; its form hands it the clicks and the cursor of its area.
 class TLabel : public TControl {
 public:
-    explicit TLabel(TForm* Owner);
+    explicit TLabel(TForm* owner);
 
     // Caption() changes at once, and so does the widget, except while captions follow each
     // other faster than a display shows them (a countdown at a 1 ms delay): then the widget

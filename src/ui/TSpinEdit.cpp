@@ -14,7 +14,7 @@ GtkWidget* newSpin() {
 }
 } // namespace
 
-TSpinEdit::TSpinEdit(TForm* Owner) : TControl(Owner, newSpin()) {}
+TSpinEdit::TSpinEdit(TForm* owner) : TControl(owner, newSpin()) {}
 
 void TSpinEdit::SetMaxValue(int MaxValue) {
     gtk_spin_button_set_range(GTK_SPIN_BUTTON(Handle()), 0, MaxValue);

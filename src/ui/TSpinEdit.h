@@ -5,7 +5,7 @@
 
 class TSpinEdit : public TControl {
 public:
-    explicit TSpinEdit(TForm* Owner);
+    explicit TSpinEdit(TForm* owner);
 
     void SetMaxValue(int MaxValue);
 

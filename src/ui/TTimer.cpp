@@ -132,7 +132,7 @@ int TTimer::dispatch(GSource* source, GSourceFunc, gpointer) noexcept {
 void TTimer::tick() {
     // No ticks while an error is being reported: a held key could otherwise turn one bad
     // input into a second error.
-    if (!OnTimer || (!TicksWhileReporting && Application && Application->Reporting()))
+    if (!OnTimer || (!TicksWhileReporting && Application && Application->reporting()))
         return;
     OnTimer(this);
 }

@@ -28,7 +28,7 @@ public:
     bool TicksWhileReporting = false;
 
     // Whether a platform timer is armed; for tests.
-    bool Armed() const { return source_.pending(); }
+    bool armed() const { return source_.pending(); }
 
 private:
     struct Source;

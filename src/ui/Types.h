@@ -40,7 +40,7 @@ public:
         for (auto m : members)
             bits_ |= uint32_t{1} << m;
     }
-    static constexpr TShiftState FromBits(uint32_t bits) {
+    static constexpr TShiftState fromBits(uint32_t bits) {
         TShiftState s;
         s.bits_ = bits;
         return s;

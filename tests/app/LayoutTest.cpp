@@ -48,7 +48,7 @@ void expectLoadedLayout() {
         SCOPED_TRACE(p.name);
         GtkWidget* w = p.control->Handle();
         int left = -1, top = -1;
-        ASSERT_TRUE(gtk_widget_translate_coordinates(w, Form1->ClientArea(), 0, 0, &left, &top));
+        ASSERT_TRUE(gtk_widget_translate_coordinates(w, Form1->clientArea(), 0, 0, &left, &top));
         EXPECT_EQ(left, p.left);
         EXPECT_EQ(top, p.top);
         if (p.width > 0) {
@@ -120,7 +120,7 @@ TEST_F(MainWindow, EnlargingTheWindowMovesAndStretchesNothing) {
     const bool resized = gui->pumpUntil([&] {
         const auto g = x->windowGeometry(window);
         GtkAllocation client;
-        gtk_widget_get_allocation(Form1->ClientArea(), &client);
+        gtk_widget_get_allocation(Form1->clientArea(), &client);
         return g && g->width == 500 && g->height == 400 && client.width == 500 &&
                client.height == 400;
     });

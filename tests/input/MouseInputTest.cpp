@@ -62,7 +62,7 @@ const SequenceCase kSequenceCases[] = {
       keyUp(kShiftL), kProcess, keyUp(kControlL), kProcess, kProcess, kProcess}},
     {"members beyond Ctrl hold nothing",
      [](TMouseInput& m, const TControl&) {
-         m.PressButton(mbLeft, TShiftState::FromBits(~uint32_t{7}));
+         m.PressButton(mbLeft, TShiftState::fromBits(~uint32_t{7}));
      },
      {buttonDown(1), kProcess}},
     {"PressButton at a point: no event processing",

@@ -90,7 +90,7 @@ TEST_F(WindowLayer, IntervalZeroArmsNothingAndDisablingStopsTicks) {
     idle.SetInterval(0);
     idle.SetEnabled(true);
     EXPECT_TRUE(idle.Enabled());
-    EXPECT_FALSE(idle.Armed());
+    EXPECT_FALSE(idle.armed());
 
     // A timer that disables itself on its third tick gets no fourth.
     clock.OnTimer = [&](TObject*) {
@@ -100,7 +100,7 @@ TEST_F(WindowLayer, IntervalZeroArmsNothingAndDisablingStopsTicks) {
     clock.SetInterval(5);
     clock.SetEnabled(true);
     ASSERT_TRUE(gui.pumpUntil([&] { return clockTicks == 3; }));
-    EXPECT_FALSE(clock.Armed());
+    EXPECT_FALSE(clock.armed());
     // Let the disabled timer's next three deadlines pass while a third timer ticks.
     TTimer witness;
     int witnessTicks = 0;

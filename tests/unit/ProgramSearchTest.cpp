@@ -54,14 +54,14 @@ TEST_F(ProgramSearch, EmptyEntriesOfASetPathAreTheWorkingFolder) {
         {"/nonexistent", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FindProgram("xdg-open", c.path.c_str()), c.found) << "PATH=\"" << c.path << "\"";
+        EXPECT_EQ(findProgram("xdg-open", c.path.c_str()), c.found) << "PATH=\"" << c.path << "\"";
 }
 
 TEST_F(ProgramSearch, AnUnsetPathIsTheSystemDefaultAndNeverTheWorkingFolder) {
-    const std::string opener = FindProgram("xdg-open", nullptr);
+    const std::string opener = findProgram("xdg-open", nullptr);
     EXPECT_NE(opener, "./xdg-open");
     EXPECT_TRUE(opener.empty() || opener.starts_with("/")) << opener;
-    const std::string sh = FindProgram("sh", nullptr);
+    const std::string sh = findProgram("sh", nullptr);
     EXPECT_TRUE(sh == "/bin/sh" || sh == "/usr/bin/sh") << "found: \"" << sh << "\"";
 }
 

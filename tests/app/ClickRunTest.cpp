@@ -10,17 +10,20 @@
 #include <gtk/gtk.h>
 
 #include "CaseName.h"
+#include "DialogAnswerer.h"
 #include "InputServices.h"
-#include "MainWindowTest.h"
+#include "MainWindowFixture.h"
 #include "Platform.h"
 #include "Recorder.h"
 #include "SysUtils.h"
 #include "TApplication.h"
 #include "TTimer.h"
+#include "Unit1.h"
 #include "WaitFor.h"
 
 namespace {
 
+using twtest::PrintTo;
 using namespace std::chrono_literals;
 using twtest::Event;
 using twtest::ScreenPoint;
@@ -69,19 +72,6 @@ private:
     std::map<int, std::function<void()>> steps_;
 };
 
-// Process-wide, as the answering timeout may outlive a fixture.
-DialogSeen shownDialog;
-std::function<void()> whileDialogOpen;
-
-// Every error dialog is answered with OK, so an unexpected one fails a test instead of hanging it.
-void answerDialogs() {
-    shownDialog = {};
-    answerNextDialog(shownDialog, GTK_RESPONSE_OK, [] {
-        if (whileDialogOpen)
-            whileDialogOpen();
-    });
-}
-
 std::string invalidIntegerText(const std::string& text) {
     return "\"" + text +
            "\" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n"
@@ -96,33 +86,27 @@ std::string clicksAt(int x, int y, int count) {
     return clicks;
 }
 
-class ClickRun : public ClickingWindowTest {
+// The recorder covers the targets; the pointer rests at kHome, outside it.
+class ClickRun : public MainWindowFixture {
 protected:
     void SetUp() override {
-        ClickingWindowTest::SetUp();
+        MainWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        answerDialogs();
+        ASSERT_TRUE(startRecorder(recorderOptions())) << recorder->describe();
+        x.warpPointer(kHome.x, kHome.y);
     }
 
     void TearDown() override {
         if (recorder) {
-            EXPECT_FALSE(shownDialog.shown) << "unexpected error dialog: " << shownDialog.text;
+            EXPECT_EQ(dialogs.count(), reportsExpected)
+                << "error dialogs: " << testing::PrintToString(dialogs.texts());
         }
-        whileDialogOpen = nullptr;
-        ClickingWindowTest::TearDown();
+        MainWindowFixture::TearDown();
     }
 
-    void enter(const std::string& textX, const std::string& textY, int delay, int count) {
-        Form1->Edit_X->SetText(textX);
-        Form1->Edit_Y->SetText(textY);
-        Form1->SpinEdit1->SetValue(delay);
-        Form1->SpinEdit2->SetValue(count);
-    }
-
-    std::string countdown() const { return shownText(Form1->Label8); }
-    bool running() const { return shownText(Form1->Button1) == "Stop (F2)"; }
-    bool idle() const { return shownText(Form1->Button1) == "Start (F2)" && countdown().empty(); }
+    // How the recorder behaves: as a plain window unless a test asks for a slow application.
+    virtual twtest::RecorderOptions recorderOptions() const { return {}; }
 
     // What a user watching the window and the pointer saw change, one entry per change.
     struct Watched {
@@ -134,12 +118,12 @@ protected:
     void noteSeen() {
         note(seen.countdown, countdown());
         note(seen.button, shownText(Form1->Button1));
-        note(seen.pointer, x->pointer());
+        note(seen.pointer, x.pointer());
     }
 
     // Runs the event loop until done() holds, noting between passes what the user would see.
     bool pumpWatching(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s) {
-        return gui->pumpUntil(
+        return gui.pumpUntil(
             [&] {
                 noteSeen();
                 return done();
@@ -153,19 +137,19 @@ protected:
 
     // Lets time pass (n ticks of a 10 ms timer), noting what the user would see.
     void letTicksPass(int n) {
-        ASSERT_TRUE(gui->letTicksPass(n, [&] { noteSeen(); }));
+        ASSERT_TRUE(gui.letTicksPass(n, [&] { noteSeen(); }));
     }
 
     // Waits until the pointer is home again: after a run it stays on the target for the settle
     // time, or longer while the application holds the release back.
     bool pointerBackHome() {
-        return pumpWatching([&] { return x->pointer() == kHome; });
+        return pumpWatching([&] { return x.pointer() == kHome; });
     }
 
     // The pointer was seen at home and on the targets only, and is home now.
     void expectPointerHomeOrAt(std::initializer_list<ScreenPoint> targets) {
         EXPECT_TRUE(pointerBackHome())
-            << "the pointer stayed at " << x->pointer().x << "," << x->pointer().y;
+            << "the pointer stayed at " << x.pointer().x << "," << x.pointer().y;
         for (const ScreenPoint& p : seen.pointer)
             EXPECT_TRUE(p == kHome || std::find(targets.begin(), targets.end(), p) != targets.end())
                 << "the pointer went to " << p.x << "," << p.y;
@@ -175,10 +159,10 @@ protected:
     // click comes after everything sent before it, so once the recorder shows it, it has shown
     // every click of the tool. Call it while idle.
     std::vector<Event> recorded() {
-        const ScreenPoint back = x->pointer();
-        x->warpPointer(kMarker.x, kMarker.y);
-        x->click(3);
-        x->warpPointer(back.x, back.y);
+        const ScreenPoint back = x.pointer();
+        x.warpPointer(kMarker.x, kMarker.y);
+        x.click(3);
+        x.warpPointer(back.x, back.y);
         const bool marked = twtest::waitFor([&] {
             for (const Event& e : recorder->events(Event::ButtonUp))
                 if (e.button_or_keycode == 3)
@@ -207,6 +191,14 @@ protected:
     }
 
     SteppedServices stepped;
+    // Every error dialog is answered with OK, so an unexpected one fails a test instead of
+    // hanging it.
+    std::size_t reportsExpected = 0;
+    std::function<void()> whileDialogOpen;
+    DialogAnswerer dialogs{GTK_RESPONSE_OK, [this] {
+                               if (whileDialogOpen)
+                                   whileDialogOpen();
+                           }};
 
 private:
     template <class T> static void note(std::vector<T>& changes, const T& now) {
@@ -233,18 +225,18 @@ TEST_F(ClickRun, PointerComesBackToWhereTheTickFoundIt) {
     // A hotkey poll inside the click samples the pointer at the target; the user then moves
     // the mouse before the move back. Neither changes where the click returns to.
     stepped.at(1, kAfterMoveToTarget, [] { Form1->Timer1Timer(Form1); });
-    stepped.at(1, kAfterRelease, [&] { x->warpPointer(kMovedDuringClick.x, kMovedDuringClick.y); });
+    stepped.at(1, kAfterRelease, [&] { x.warpPointer(kMovedDuringClick.x, kMovedDuringClick.y); });
     stepped.at(1, kAfterMoveBack, [&] {
-        afterFirstClick = x->pointer();
+        afterFirstClick = x.pointer();
         // Before the next tick: that one finds the pointer here.
-        x->warpPointer(kMovedBetweenClicks.x, kMovedBetweenClicks.y);
+        x.warpPointer(kMovedBetweenClicks.x, kMovedBetweenClicks.y);
     });
     // Long enough for the move back to come well before the next click on a busy machine.
     enter("100", "200", 60, 2);
     Form1->Button1->Click();
     ASSERT_TRUE(pumpUntilIdle());
     EXPECT_EQ(afterFirstClick, kHome);
-    EXPECT_TRUE(pumpWatching([&] { return x->pointer() == kMovedBetweenClicks; }));
+    EXPECT_TRUE(pumpWatching([&] { return x.pointer() == kMovedBetweenClicks; }));
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 2));
 }
 
@@ -269,100 +261,124 @@ TEST_F(ClickRun, DelayZeroRunsWithoutATickUntilStopped) {
     EXPECT_EQ(leftClicks(), "");
 }
 
-TEST_F(ClickRun, EmptyXOrYMakesStartDoNothingAtAll) {
-    struct Case {
-        const char* x;
-        const char* y;
-    };
-    for (const Case c : {Case{"", "200"}, Case{"100", ""}, Case{"", ""}}) {
-        SCOPED_TRACE(std::string("X \"") + c.x + "\", Y \"" + c.y + "\"");
-        enter(c.x, c.y, 20, 7);
-        const int32_t clicksLeft = ClicksLeft, targetX = TargetX, targetY = TargetY;
-        Form1->Button1->Click();
-        EXPECT_TRUE(idle());
-        EXPECT_EQ(ClicksLeft, clicksLeft);
-        EXPECT_EQ(TargetX, targetX);
-        EXPECT_EQ(TargetY, targetY);
-        letTicksPass(5);
-        EXPECT_EQ(seen.button, std::vector<std::string>{"Start (F2)"});
-        EXPECT_EQ(seen.countdown, std::vector<std::string>{""});
-    }
+// Texts in X and Y that Start does not take as they are, and the one a report names (the first
+// refused one).
+struct FieldsCase {
+    const char* name;
+    const char* x;
+    const char* y;
+    const char* named = nullptr;
+};
+
+class EmptyXOrY : public ClickRun, public testing::WithParamInterface<FieldsCase> {};
+
+TEST_P(EmptyXOrY, MakesStartDoNothingAtAll) {
+    const FieldsCase& c = GetParam();
+    enter(c.x, c.y, 20, 7);
+    const int32_t clicksLeft = ClicksLeft, targetX = TargetX, targetY = TargetY;
+    Form1->Button1->Click();
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(ClicksLeft, clicksLeft);
+    EXPECT_EQ(TargetX, targetX);
+    EXPECT_EQ(TargetY, targetY);
+    letTicksPass(5);
+    EXPECT_EQ(seen.button, std::vector<std::string>{"Start (F2)"});
+    EXPECT_EQ(seen.countdown, std::vector<std::string>{""});
     EXPECT_EQ(leftClicks(), "");
 }
 
-TEST_F(ClickRun, RefusedTextIsReportedTheToolStaysIdleAndACorrectionStartsAtOnce) {
-    struct Case {
-        const char* x;
-        const char* y;
-        const char* named;
-    };
-    // Blanks are not empty, so they reach the conversion; X is converted before Y.
-    const Case cases[] = {
-        {"abc", "200", "abc"}, {"   ", "200", "   "}, {"12 ", "200", "12 "},
-        {"100", "def", "def"}, {"abc", "def", "abc"},
-    };
-    int count = 7;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("X \"") + c.x + "\", Y \"" + c.y + "\"");
-        enter(c.x, c.y, 10, ++count);
-        Form1->Button1->Click();
-        ASSERT_TRUE(shownDialog.shown) << "no error report";
-        EXPECT_EQ(shownDialog.text, invalidIntegerText(c.named));
-        answerDialogs();
-        EXPECT_TRUE(idle());
-        // The count is read before the texts; nothing uses it before the next start.
-        EXPECT_EQ(ClicksLeft, count);
+INSTANTIATE_TEST_SUITE_P(ClickRun, EmptyXOrY,
+                         testing::Values(FieldsCase{"EmptyX", "", "200"},
+                                         FieldsCase{"EmptyY", "100", ""},
+                                         FieldsCase{"BothEmpty", "", ""}),
+                         twtest::CaseNamer());
 
-        enter("100", "200", 10, 1);
-        Form1->Button1->Click();
-        EXPECT_TRUE(running()) << "the corrected start did not start";
-        ASSERT_TRUE(pumpUntilIdle());
-        EXPECT_EQ(leftClicks(), clicksAt(100, 200, 1));
-    }
+class RefusedText : public ClickRun, public testing::WithParamInterface<FieldsCase> {};
+
+TEST_P(RefusedText, IsReportedTheToolStaysIdleAndACorrectionStartsAtOnce) {
+    const FieldsCase& c = GetParam();
+    reportsExpected = 1;
+    enter(c.x, c.y, 10, 8);
+    Form1->Button1->Click();
+    ASSERT_TRUE(dialogs.shown()) << "no error report";
+    EXPECT_EQ(dialogs.text(), invalidIntegerText(c.named));
+    EXPECT_TRUE(idle());
+    // The count is read before the texts; nothing uses it before the next start.
+    EXPECT_EQ(ClicksLeft, 8);
+
+    enter("100", "200", 10, 1);
+    Form1->Button1->Click();
+    EXPECT_TRUE(running()) << "the corrected start did not start";
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(leftClicks(), clicksAt(100, 200, 1));
 }
 
-TEST_F(ClickRun, EveryAcceptedFormOfXReachesThePointerMotion) {
-    struct Case {
-        const char* text;
-        int rootX;
-    };
-    // -5 is passed on as it is; the server keeps the pointer on the screen.
-    const Case cases[] = {
-        {"$64", 100}, {"0x64", 100}, {"x64", 100}, {"&144", 100}, {" 12", 12}, {"-5", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("X \"") + c.text + "\"");
-        enter(c.text, "200", 10, 1);
-        Form1->Button1->Click();
-        EXPECT_TRUE(running());
-        ASSERT_TRUE(pumpUntilIdle());
-        EXPECT_EQ(leftClicks(), clicksAt(c.rootX, 200, 1));
-    }
+// Blanks are not empty, so they reach the conversion; X is converted before Y.
+INSTANTIATE_TEST_SUITE_P(ClickRun, RefusedText,
+                         testing::Values(FieldsCase{"LettersInX", "abc", "200", "abc"},
+                                         FieldsCase{"BlanksInX", "   ", "200", "   "},
+                                         FieldsCase{"TrailingBlankInX", "12 ", "200", "12 "},
+                                         FieldsCase{"LettersInY", "100", "def", "def"},
+                                         FieldsCase{"LettersInBoth", "abc", "def", "abc"}),
+                         twtest::CaseNamer());
+
+struct AcceptedXCase {
+    const char* name;
+    const char* text;
+    int rootX;
+};
+
+class AcceptedFormOfX : public ClickRun, public testing::WithParamInterface<AcceptedXCase> {};
+
+TEST_P(AcceptedFormOfX, ReachesThePointerMotion) {
+    const AcceptedXCase& c = GetParam();
+    enter(c.text, "200", 10, 1);
+    Form1->Button1->Click();
+    EXPECT_TRUE(running());
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(leftClicks(), clicksAt(c.rootX, 200, 1));
 }
 
-TEST_F(ClickRun, StopDuringAClickLetsItFinishAndNothingFollows) {
-    for (const ClickPoint point :
-         {kAfterMoveToTarget, kAfterPress, kAfterRelease, kAfterMoveBack}) {
-        SCOPED_TRACE("stopped at pass " + std::to_string(point) + " of the second click");
-        bool stoppedAtOnce = false;
-        stepped.reset();
-        stepped.at(2, point, [&] {
-            Form1->Button1->Click();
-            stoppedAtOnce = idle();
-        });
-        enter("100", "200", 60, 5);
-        seen = {};
+// -5 is passed on as it is; the server keeps the pointer on the screen.
+INSTANTIATE_TEST_SUITE_P(
+    ClickRun, AcceptedFormOfX,
+    testing::Values(AcceptedXCase{"Dollar", "$64", 100}, AcceptedXCase{"ZeroX", "0x64", 100},
+                    AcceptedXCase{"X", "x64", 100}, AcceptedXCase{"Ampersand", "&144", 100},
+                    AcceptedXCase{"LeadingBlank", " 12", 12}, AcceptedXCase{"Negative", "-5", 0}),
+    twtest::CaseNamer());
+
+struct StopCase {
+    const char* name;
+    ClickPoint point;
+};
+
+class StopDuringAClick : public ClickRun, public testing::WithParamInterface<StopCase> {};
+
+// Stopped at one of the four passes of the second click.
+TEST_P(StopDuringAClick, LetsItFinishAndNothingFollows) {
+    bool stoppedAtOnce = false;
+    stepped.at(2, GetParam().point, [&] {
         Form1->Button1->Click();
-        ASSERT_TRUE(pumpWatching([&] { return idle(); }));
-        EXPECT_TRUE(stoppedAtOnce) << "Stop did not show at once";
-        // Several of the old run's periods pass.
-        letTicksPass(5);
-        EXPECT_TRUE(idle());
-        EXPECT_FALSE(leftButtonDown(*x));
-        expectPointerHomeOrAt({{100, 200}});
-        EXPECT_EQ(leftClicks(), clicksAt(100, 200, 2));
-    }
+        stoppedAtOnce = idle();
+    });
+    enter("100", "200", 60, 5);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpWatching([&] { return idle(); }));
+    EXPECT_TRUE(stoppedAtOnce) << "Stop did not show at once";
+    // Several of the old run's periods pass.
+    letTicksPass(5);
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(leftButtonDown(x));
+    expectPointerHomeOrAt({{100, 200}});
+    EXPECT_EQ(leftClicks(), clicksAt(100, 200, 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(ClickRun, StopDuringAClick,
+                         testing::Values(StopCase{"AfterMoveToTarget", kAfterMoveToTarget},
+                                         StopCase{"AfterPress", kAfterPress},
+                                         StopCase{"AfterRelease", kAfterRelease},
+                                         StopCase{"AfterMoveBack", kAfterMoveBack}),
+                         twtest::CaseNamer());
 
 TEST_F(ClickRun, StopAndStartInsideOneTickBeginsAFullRunAtTheNewTarget) {
     stepped.at(2, kAfterPress, [&] {
@@ -404,46 +420,51 @@ TEST_F(ClickRun, EditsDuringARunChangeNothingUntilTheNextStart) {
     EXPECT_EQ(leftClicks(), clicksAt(150, 250, 1));
 }
 
-TEST_F(ClickRun, TypedButUnconfirmedSpinValueCountsAtStart) {
-    struct Case {
-        TSpinEdit* TForm1::*spin;
-        const char* name;
-        int before;
-        const char* typed;
-        int taken;
-    };
-    // Out of range is clamped; text that is no number leaves the last value.
-    const Case cases[] = {
-        {&TForm1::SpinEdit2, "SpinEdit2", 100, "2", 2},
-        {&TForm1::SpinEdit2, "SpinEdit2", 100, "2000000000", 1000000000},
-        {&TForm1::SpinEdit2, "SpinEdit2", 4, "-", 4},
-        {&TForm1::SpinEdit1, "SpinEdit1", 50, "20", 20},
-        {&TForm1::SpinEdit1, "SpinEdit1", 50, "999999", 100000},
-        {&TForm1::SpinEdit1, "SpinEdit1", 50, "", 50},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " typed \"" + c.typed + "\"");
-        TSpinEdit* spin = Form1->*c.spin;
-        enter("100", "200", 50, 100);
-        spin->SetValue(c.before);
-        // As typed: the text changes, but neither Enter nor a change of focus confirms it.
-        gtk_entry_set_text(GTK_ENTRY(spin->Handle()), c.typed);
-        ASSERT_EQ(shownText(spin), c.typed);
-        Form1->Button1->Click();
-        ASSERT_TRUE(running());
-        EXPECT_EQ(shownText(spin), IntToStr(c.taken)) << "what the box shows once Start read it";
-        if (spin == Form1->SpinEdit2) {
-            // A count taken as 0 would end the run on its first tick without a countdown.
-            ASSERT_TRUE(pumpWatching([&] { return !countdown().empty() || idle(); }));
-            EXPECT_EQ(countdown(), IntToStr(c.taken));
-        } else {
-            EXPECT_EQ(Form1->Timer2->Interval(), static_cast<unsigned>(c.taken));
-        }
-        if (running())
-            Form1->Button1->Click();
-        ASSERT_TRUE(idle());
+struct TypedCase {
+    const char* name;
+    TSpinEdit* TForm1::*spin;
+    int before;
+    const char* typed;
+    int taken;
+};
+
+class TypedButUnconfirmedSpinValue : public ClickRun,
+                                     public testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedButUnconfirmedSpinValue, CountsAtStart) {
+    const TypedCase& c = GetParam();
+    TSpinEdit* spin = Form1->*c.spin;
+    enter("100", "200", 50, 100);
+    spin->SetValue(c.before);
+    // As typed: the text changes, but neither Enter nor a change of focus confirms it.
+    gtk_entry_set_text(GTK_ENTRY(spin->Handle()), c.typed);
+    ASSERT_EQ(shownText(spin), c.typed);
+    Form1->Button1->Click();
+    ASSERT_TRUE(running());
+    EXPECT_EQ(shownText(spin), IntToStr(c.taken)) << "what the box shows once Start read it";
+    if (spin == Form1->SpinEdit2) {
+        // A count taken as 0 would end the run on its first tick without a countdown.
+        ASSERT_TRUE(pumpWatching([&] { return !countdown().empty() || idle(); }));
+        EXPECT_EQ(countdown(), IntToStr(c.taken));
+    } else {
+        EXPECT_EQ(Form1->Timer2->Interval(), static_cast<unsigned>(c.taken));
     }
+    if (running())
+        Form1->Button1->Click();
+    ASSERT_TRUE(idle());
 }
+
+// Out of range is clamped; text that is no number leaves the last value.
+INSTANTIATE_TEST_SUITE_P(
+    ClickRun, TypedButUnconfirmedSpinValue,
+    testing::Values(TypedCase{"RepeatCount", &TForm1::SpinEdit2, 100, "2", 2},
+                    TypedCase{"RepeatCountOutOfRange", &TForm1::SpinEdit2, 100, "2000000000",
+                              1000000000},
+                    TypedCase{"RepeatCountNoNumber", &TForm1::SpinEdit2, 4, "-", 4},
+                    TypedCase{"Delay", &TForm1::SpinEdit1, 50, "20", 20},
+                    TypedCase{"DelayOutOfRange", &TForm1::SpinEdit1, 50, "999999", 100000},
+                    TypedCase{"DelayEmpty", &TForm1::SpinEdit1, 50, "", 50}),
+    twtest::CaseNamer());
 
 TEST_F(ClickRun, ErrorInsideAClickIsReportedOnlyAfterTheClickCompletes) {
     // A stop and a refused start inside the first click, as Button1 or F2 could do there.
@@ -452,23 +473,23 @@ TEST_F(ClickRun, ErrorInsideAClickIsReportedOnlyAfterTheClickCompletes) {
         Form1->Edit_X->SetText("abc");
         Form1->Button1->Click();
     });
+    reportsExpected = 1;
     bool buttonDownAtReport = true;
     ScreenPoint pointerAtReport;
     std::size_t releasesSeenAtReport = 0;
     whileDialogOpen = [&] {
-        buttonDownAtReport = leftButtonDown(*x);
+        buttonDownAtReport = leftButtonDown(x);
         // The move back still comes while the report is open, one settle time after the click.
-        gui->pumpUntil([&] { return x->pointer() == kHome; }, 5s);
-        pointerAtReport = x->pointer();
+        gui.pumpUntil([&] { return x.pointer() == kHome; }, 5s);
+        pointerAtReport = x.pointer();
         // Only a report that opened in the middle of the click keeps the release away.
         recorder->waitForCount(Event::ButtonUp, 1, 5s);
         releasesSeenAtReport = recorder->count(Event::ButtonUp);
     };
     enter("100", "200", 10, 3);
     Form1->Button1->Click();
-    ASSERT_TRUE(pumpWatching([] { return shownDialog.shown; })) << "no error report";
-    EXPECT_EQ(shownDialog.text, invalidIntegerText("abc"));
-    answerDialogs();
+    ASSERT_TRUE(pumpWatching([&] { return dialogs.shown(); })) << "no error report";
+    EXPECT_EQ(dialogs.text(), invalidIntegerText("abc"));
     EXPECT_FALSE(buttonDownAtReport) << "the report opened with the left button held down";
     EXPECT_EQ(releasesSeenAtReport, 1u);
     EXPECT_EQ(pointerAtReport, kHome);
@@ -481,12 +502,12 @@ TEST_F(ClickRun, AUserMoveWhileThePointerWaitsOnTheTargetIsWhereItGoesBack) {
     constexpr ScreenPoint kMoved{650, 620};
     // The next click comes before the settle time is up, so the pointer is still on the target
     // when the user takes the mouse away.
-    stepped.at(1, kAfterRelease, [&] { x->warpPointer(kMoved.x, kMoved.y); });
+    stepped.at(1, kAfterRelease, [&] { x.warpPointer(kMoved.x, kMoved.y); });
     enter("100", "200", 2, 3);
     Form1->Button1->Click();
     ASSERT_TRUE(pumpUntilIdle());
-    EXPECT_TRUE(pumpWatching([&] { return x->pointer() == kMoved; }))
-        << "the pointer went to " << x->pointer().x << "," << x->pointer().y;
+    EXPECT_TRUE(pumpWatching([&] { return x.pointer() == kMoved; }))
+        << "the pointer went to " << x.pointer().x << "," << x.pointer().y;
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 3));
 }
 
@@ -506,28 +527,36 @@ TEST_F(ClickRun, AMoveBackDueInTheMiddleOfAClickWaitsForItsEnd) {
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 3));
 }
 
-TEST_F(ClickRun, StopOrTheEndOfTheProcessStillPutsThePointerBack) {
-    // The end of the process comes last: the window lives once per process.
-    for (const bool endProcess : {false, true}) {
-        SCOPED_TRACE(endProcess ? "end of the process" : "stop");
-        enter("100", "200", 200, 5);
-        Form1->Button1->Click();
-        // The first click is made and its move back waits out the settle time.
-        ASSERT_TRUE(gui->pumpUntil([] { return Form1->Timer3->Enabled(); }));
-        ASSERT_EQ(x->pointer(), (ScreenPoint{100, 200}));
-        if (endProcess) {
-            Application->EndProcess();
-            Form1 = nullptr;
-            EXPECT_EQ(x->pointer(), kHome);
-            break;
-        }
-        Form1->Button1->Click();
-        EXPECT_TRUE(idle());
-        EXPECT_TRUE(pointerBackHome());
-        letTicksPass(25);
-        EXPECT_EQ(leftClicks(), clicksAt(100, 200, 1));
+struct EndCase {
+    const char* name;
+    bool endProcess;
+};
+
+class EndOfARun : public ClickRun, public testing::WithParamInterface<EndCase> {};
+
+// A stop, or the end of the process, while the first click's move back waits out the settle time.
+TEST_P(EndOfARun, StillPutsThePointerBack) {
+    enter("100", "200", 200, 5);
+    Form1->Button1->Click();
+    ASSERT_TRUE(gui.pumpUntil([] { return Form1->Timer3->Enabled(); }));
+    ASSERT_EQ(x.pointer(), (ScreenPoint{100, 200}));
+    if (GetParam().endProcess) {
+        Application->EndProcess();
+        Form1 = nullptr;
+        EXPECT_EQ(x.pointer(), kHome);
+        return;
     }
+    Form1->Button1->Click();
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(pointerBackHome());
+    letTicksPass(25);
+    EXPECT_EQ(leftClicks(), clicksAt(100, 200, 1));
 }
+
+// The end of the process leaves no application for a later test in the same process.
+INSTANTIATE_TEST_SUITE_P(ClickRun, EndOfARun,
+                         testing::Values(EndCase{"Stop", false}, EndCase{"EndOfTheProcess", true}),
+                         twtest::CaseNamer());
 
 // Applications that are slow to take a click, as a browser or a window manager under load is.
 struct SlowTarget {
@@ -540,10 +569,6 @@ struct SlowTarget {
     // and then (those of xdotool too); the clicks that arrive must still be whole, at the target.
     bool allArrive = true;
 };
-
-void PrintTo(const SlowTarget& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class ClickRunAgainstASlowTarget : public ClickRun, public testing::WithParamInterface<SlowTarget> {
 protected:

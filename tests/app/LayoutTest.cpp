@@ -7,13 +7,16 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 
-#include "MainWindowTest.h"
+#include "CaseName.h"
+#include "MainWindowFixture.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "TTimer.h"
+#include "Unit1.h"
 
 namespace {
 
+using twtest::PrintTo;
 // Width and height 0: a label, which sizes itself to its text.
 struct Placement {
     const char* name;
@@ -48,7 +51,10 @@ void expectLoadedLayout() {
         SCOPED_TRACE(p.name);
         GtkWidget* w = p.control->Handle();
         int left = -1, top = -1;
-        ASSERT_TRUE(gtk_widget_translate_coordinates(w, Form1->clientArea(), 0, 0, &left, &top));
+        if (!gtk_widget_translate_coordinates(w, Form1->clientArea(), 0, 0, &left, &top)) {
+            ADD_FAILURE() << "not inside the client area";
+            continue;
+        }
         EXPECT_EQ(left, p.left);
         EXPECT_EQ(top, p.top);
         if (p.width > 0) {
@@ -61,11 +67,11 @@ void expectLoadedLayout() {
     }
 }
 
-class MainWindow : public MainWindowTest {};
+class MainWindow : public MainWindowFixture {};
 
 TEST_F(MainWindow, ShowsOneWindowPlacedSizedAndLoadedAsLaidOut) {
-    EXPECT_EQ(x->findWindowsByName("Tapwright").size(), 1u);
-    EXPECT_EQ(x->windowGeometry(window), (twtest::WindowRect{397, 306, 337, 208}));
+    EXPECT_EQ(x.findWindowsByName("Tapwright").size(), 1u);
+    EXPECT_EQ(x.windowGeometry(window), (twtest::WindowRect{397, 306, 337, 208}));
     expectLoadedLayout();
 
     double low = -1, high = -1;
@@ -77,18 +83,29 @@ TEST_F(MainWindow, ShowsOneWindowPlacedSizedAndLoadedAsLaidOut) {
     EXPECT_EQ(high, 1000000000);
 }
 
-TEST_F(MainWindow, EnterOrEscapeInAFieldDoesNotPressStart) {
+struct KeyCase {
+    const char* name;
+    guint key;
+};
+
+class EnterOrEscapeInAField : public MainWindowFixture,
+                              public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(EnterOrEscapeInAField, DoesNotPressStart) {
     // Filled in, so that a press of Start would start a run and show "Stop (F2)".
-    Form1->Edit_X->SetText("100");
-    Form1->Edit_Y->SetText("200");
-    for (const guint key : {GDK_KEY_Return, GDK_KEY_KP_Enter, GDK_KEY_Escape}) {
-        SCOPED_TRACE(gdk_keyval_name(key));
-        gtk_widget_grab_focus(Form1->Edit_Y->Handle());
-        ASSERT_TRUE(gtk_test_widget_send_key(Form1->Edit_Y->Handle(), key, GdkModifierType(0)));
-        gui->settle();
-        EXPECT_EQ(shownText(Form1->Button1), "Start (F2)");
-    }
+    setFields("100", "200");
+    gtk_widget_grab_focus(Form1->Edit_Y->Handle());
+    ASSERT_TRUE(
+        gtk_test_widget_send_key(Form1->Edit_Y->Handle(), GetParam().key, GdkModifierType(0)));
+    gui.settle();
+    EXPECT_EQ(shownText(Form1->Button1), "Start (F2)");
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, EnterOrEscapeInAField,
+                         testing::Values(KeyCase{"Return", GDK_KEY_Return},
+                                         KeyCase{"KP_Enter", GDK_KEY_KP_Enter},
+                                         KeyCase{"Escape", GDK_KEY_Escape}),
+                         twtest::CaseNamer());
 
 TEST_F(MainWindow, TabRunsThroughTheFieldsAndTheButtonInLayoutOrder) {
     const std::vector<std::pair<const TControl*, const char*>> named = {
@@ -117,15 +134,15 @@ TEST_F(MainWindow, TabRunsThroughTheFieldsAndTheButtonInLayoutOrder) {
 
 TEST_F(MainWindow, EnlargingTheWindowMovesAndStretchesNothing) {
     gtk_window_resize(GTK_WINDOW(Form1->Handle()), 500, 400);
-    const bool resized = gui->pumpUntil([&] {
-        const auto g = x->windowGeometry(window);
+    const bool resized = gui.pumpUntil([&] {
+        const auto g = x.windowGeometry(window);
         GtkAllocation client;
         gtk_widget_get_allocation(Form1->clientArea(), &client);
         return g && g->width == 500 && g->height == 400 && client.width == 500 &&
                client.height == 400;
     });
     ASSERT_TRUE(resized) << "the window never took the size 500 x 400";
-    gui->settle();
+    gui.settle();
     expectLoadedLayout();
 }
 

@@ -3,11 +3,8 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
 
 #include "XvfbServer.h"
-
-struct _GtkWidget;
 
 class GuiSession {
 public:
@@ -28,19 +25,7 @@ public:
 
 private:
     GuiSession();
+    // Ends the application while the server still runs: its windows are destroyed there.
+    ~GuiSession();
     twtest::XvfbServer server_;
 };
-
-// The error dialog that is open now, or null.
-_GtkWidget* openMessageDialog();
-
-// What an error dialog showed, and how the test answered it.
-struct DialogSeen {
-    bool shown = false;
-    std::string title;
-    std::string text;
-};
-
-// From now on, answers the next error dialog that opens with `response` (a GtkResponseType),
-// recording what it showed into `seen`; `whileOpen` runs once while it is open, before the answer.
-void answerNextDialog(DialogSeen& seen, int response, std::function<void()> whileOpen = {});

@@ -13,14 +13,17 @@
 #include <gtk/gtk.h>
 
 #include "CaseName.h"
+#include "DialogAnswerer.h"
+#include "MainWindowFixture.h"
+#include "ScopedEnv.h"
 #include "TestXlib.h"
-#include "ToolFixture.h"
 #include "Unit1.h"
 #include "XvfbServer.h"
 
 namespace {
 
 using twtest::Event;
+using twtest::PrintTo;
 using twtest::ScreenPoint;
 using Fields = std::pair<std::string, std::string>;
 
@@ -34,10 +37,17 @@ Fields fieldsOf(ScreenPoint p) {
     return {std::to_string(p.x), std::to_string(p.y)};
 }
 
-class Hotkeys : public ToolTest {};
+// The recorder takes the keyboard focus, so the keys the tool only reads go to it.
+twtest::RecorderOptions focused() {
+    twtest::RecorderOptions options;
+    options.focus = true;
+    return options;
+}
+
+class Hotkeys : public MainWindowFixture {};
 
 TEST_F(Hotkeys, F11FillsTheFieldsWhileAnotherWindowHasTheFocusAndThatWindowGetsTheKeyToo) {
-    auto recorder = startRecorder();
+    ASSERT_TRUE(startRecorder(focused())) << recorder->describe();
     x.warpPointer(kRest.x, kRest.y);
     const unsigned f11 = x.keycodeFor(XK_F11);
     pressKeycode(f11);
@@ -74,15 +84,11 @@ struct F2Case {
     std::vector<bool> runningAfterPoll;
 };
 
-void PrintTo(const F2Case& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class F2Polls : public ToolTest, public testing::WithParamInterface<F2Case> {};
+class F2Polls : public MainWindowFixture, public testing::WithParamInterface<F2Case> {};
 
 TEST_P(F2Polls, OnlyAPollThatFindsTheKeyNewlyDownTogglesTheRun) {
     const F2Case& c = GetParam();
-    auto recorder = startRecorder();
+    ASSERT_TRUE(startRecorder(focused())) << recorder->describe();
     x.warpPointer(kRest.x, kRest.y);
     setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
     setRun(5, 2);
@@ -97,19 +103,19 @@ TEST_P(F2Polls, OnlyAPollThatFindsTheKeyNewlyDownTogglesTheRun) {
             release(XK_F2);
         pollOnce();
         seen.push_back(running());
-        EXPECT_EQ(Form1->Button1->Caption(), running() ? "Stop (F2)" : "Start (F2)");
+        EXPECT_TRUE(running() || idle()) << visibleState();
     }
     EXPECT_EQ(seen, c.runningAfterPoll);
     release(XK_F2);
     for (KeySym key : c.modifiers)
         release(key);
-    if (!running())
+    if (idle())
         return;
     // The run that the keys left on clicks its count at the target, then ends.
-    ASSERT_TRUE(gui.pumpUntil([&] { return !running(); })) << recorder->describe();
+    ASSERT_TRUE(gui.pumpUntil([&] { return idle(); })) << recorder->describe();
     ASSERT_TRUE(gui.pumpUntil([&] { return recorder->count(Event::ButtonUp) >= 2; }))
         << recorder->describe();
-    EXPECT_EQ(pressesSeen(*recorder), (std::vector<std::string>{at(kTarget), at(kTarget)}));
+    EXPECT_EQ(pressesSeen(), (std::vector<std::string>{at(kTarget), at(kTarget)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     twtest::CaseNamer());
 
 // A tap held for a time, across two or three of the live poll's ticks.
-class F2Held : public ToolTest, public testing::WithParamInterface<int> {
+class F2Held : public MainWindowFixture, public testing::WithParamInterface<int> {
 protected:
     // Runs the event loop for a time: the input under test is timed, not the wait for a result.
     void pumpFor(std::chrono::milliseconds time) {
@@ -168,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Hotkeys, F2Held, testing::Values(150, 170, 250),
                          });
 
 TEST_F(Hotkeys, F11AndF2TogetherFromRestStartTheRunAtThePointer) {
-    auto recorder = startRecorder();
+    ASSERT_TRUE(startRecorder(focused())) << recorder->describe();
     x.warpPointer(kRest.x, kRest.y);
     setRun(5, 1);
     stopPolling();
@@ -179,13 +185,13 @@ TEST_F(Hotkeys, F11AndF2TogetherFromRestStartTheRunAtThePointer) {
     EXPECT_TRUE(running());
     release(XK_F2);
     release(XK_F11);
-    ASSERT_TRUE(gui.pumpUntil([&] { return !running() && recorder->count(Event::ButtonUp) >= 1; }))
+    ASSERT_TRUE(gui.pumpUntil([&] { return idle() && recorder->count(Event::ButtonUp) >= 1; }))
         << recorder->describe();
-    EXPECT_EQ(pressesSeen(*recorder), std::vector<std::string>{at(kRest)});
+    EXPECT_EQ(pressesSeen(), std::vector<std::string>{at(kRest)});
 }
 
 TEST_F(Hotkeys, F11DuringARunChangesTheFieldsButNotTheRunsTarget) {
-    auto recorder = startRecorder();
+    ASSERT_TRUE(startRecorder(focused())) << recorder->describe();
     x.warpPointer(kRest.x, kRest.y);
     setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
     // A delay that does not divide the poll's 100 ms: both timers keep exact schedules, so with
@@ -204,15 +210,15 @@ TEST_F(Hotkeys, F11DuringARunChangesTheFieldsButNotTheRunsTarget) {
     ASSERT_TRUE(gui.pumpUntil([&] { return recorder->count(Event::ButtonDown) >= 3; }))
         << recorder->describe();
     release(XK_F11);
-    EXPECT_THAT(pressesSeen(*recorder), testing::Each(at(kTarget)));
+    EXPECT_THAT(pressesSeen(), testing::Each(at(kTarget)));
     Form1->Button1->Click();
-    EXPECT_FALSE(running());
+    EXPECT_TRUE(idle());
 }
 
-class F2WithEmptyField : public ToolTest, public testing::WithParamInterface<Fields> {};
+class F2WithEmptyField : public MainWindowFixture, public testing::WithParamInterface<Fields> {};
 
 TEST_P(F2WithEmptyField, DoesNothingAcrossSeveralPolls) {
-    DialogWatch dialogs;
+    DialogAnswerer dialogs(GTK_RESPONSE_OK);
     setFields(GetParam().first, GetParam().second);
     const VisibleState before = visibleState();
     press(XK_F2);
@@ -239,13 +245,12 @@ gboolean countPeriod(gpointer periods) {
 // and a second error while one is shown ends the tool.
 enum class RaisedBy { F2Poll, ButtonClick };
 
-class RefusedXText : public ToolTest, public testing::WithParamInterface<RaisedBy> {};
+class RefusedXText : public MainWindowFixture, public testing::WithParamInterface<RaisedBy> {};
 
 TEST_P(RefusedXText, IsReportedOnceAndPollingGoesOnAfterOk) {
     setFields("abc", "100");
-    DialogSeen seen;
     int pollsWhileOpen = -1;
-    answerNextDialog(seen, GTK_RESPONSE_OK, [&] {
+    DialogAnswerer dialogs(GTK_RESPONSE_OK, [&] {
         if (GetParam() == RaisedBy::ButtonClick)
             press(XK_F2);
         // Three of Timer1's periods pass with F2 down and the report open.
@@ -265,15 +270,13 @@ TEST_P(RefusedXText, IsReportedOnceAndPollingGoesOnAfterOk) {
         x.warpPointer(button.X, button.Y);
         x.click();
     }
-    ASSERT_TRUE(gui.pumpUntil([&] { return seen.shown; })) << "no error report";
-    EXPECT_THAT(seen.text, testing::StartsWith("\"abc\" is an invalid integer"));
+    ASSERT_TRUE(gui.pumpUntil([&] { return dialogs.shown(); })) << "no error report";
+    EXPECT_THAT(dialogs.text(), testing::StartsWith("\"abc\" is an invalid integer"));
     EXPECT_EQ(pollsWhileOpen, 0);
 
-    DialogWatch more;
     ASSERT_TRUE(waitPolls(3));
-    EXPECT_THAT(more.texts(), testing::IsEmpty());
-    EXPECT_FALSE(running());
-    EXPECT_EQ(Form1->Button1->Caption(), "Start (F2)");
+    EXPECT_THAT(dialogs.texts(), testing::SizeIs(1)) << "reported more than once";
+    EXPECT_TRUE(idle()) << visibleState();
     x.warpPointer(kRest.x, kRest.y);
     press(XK_F11);
     EXPECT_TRUE(gui.pumpUntil([&] { return fields() == fieldsOf(kRest); }));
@@ -311,17 +314,17 @@ private:
 };
 
 // No key carries F11 when the tool looks its keys up; the physical key is still pressed.
-class HotkeysWithoutF11 : public ToolTest {
+class HotkeysWithoutF11 : public MainWindowFixture {
 protected:
     void SetUp() override {
         f11_ = x.keycodeFor(XK_F11);
         ASSERT_NE(f11_, 0u);
         backup_ = std::make_unique<KeyboardMapBackup>(x.display());
         ASSERT_GT(x.setKeyboardMappingWithout(XK_F11), 0);
-        ToolTest::SetUp();
+        MainWindowFixture::SetUp();
     }
     void TearDown() override {
-        ToolTest::TearDown();
+        MainWindowFixture::TearDown();
         backup_.reset();
     }
 
@@ -332,7 +335,7 @@ private:
 };
 
 TEST_F(HotkeysWithoutF11, F11NeverActsAndF2StillStartsTheRun) {
-    auto recorder = startRecorder();
+    ASSERT_TRUE(startRecorder(focused())) << recorder->describe();
     x.warpPointer(kRest.x, kRest.y);
     setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
     setRun(5, 1);
@@ -343,23 +346,23 @@ TEST_F(HotkeysWithoutF11, F11NeverActsAndF2StillStartsTheRun) {
     EXPECT_EQ(fields(), fieldsOf(kTarget));
     EXPECT_TRUE(running());
     release(XK_F2);
-    ASSERT_TRUE(gui.pumpUntil([&] { return !running() && recorder->count(Event::ButtonUp) >= 1; }))
+    ASSERT_TRUE(gui.pumpUntil([&] { return idle() && recorder->count(Event::ButtonUp) >= 1; }))
         << recorder->describe();
-    EXPECT_EQ(pressesSeen(*recorder), std::vector<std::string>{at(kTarget)});
+    EXPECT_EQ(pressesSeen(), std::vector<std::string>{at(kTarget)});
 }
 
-class HotkeysWithoutConnection : public ToolTest {
+class HotkeysWithoutConnection : public MainWindowFixture {
 protected:
     void createForm() override {
         // No server listens there, so the hotkey connection of FormCreate fails.
         twtest::ScopedEnv display("DISPLAY", twtest::unservedDisplay());
-        ToolTest::createForm();
+        MainWindowFixture::createForm();
     }
 };
 
 TEST_F(HotkeysWithoutConnection, BothKeysAreInertAndTheButtonStillStartsTheRun) {
     ASSERT_EQ(HotkeyDisplay, nullptr);
-    auto recorder = startRecorder();
+    ASSERT_TRUE(startRecorder(focused())) << recorder->describe();
     x.warpPointer(kRest.x, kRest.y);
     setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
     setRun(5, 2);
@@ -372,9 +375,9 @@ TEST_F(HotkeysWithoutConnection, BothKeysAreInertAndTheButtonStillStartsTheRun) 
     release(XK_F11);
     Form1->Button1->Click();
     EXPECT_TRUE(running());
-    ASSERT_TRUE(gui.pumpUntil([&] { return !running() && recorder->count(Event::ButtonUp) >= 2; }))
+    ASSERT_TRUE(gui.pumpUntil([&] { return idle() && recorder->count(Event::ButtonUp) >= 2; }))
         << recorder->describe();
-    EXPECT_EQ(pressesSeen(*recorder), (std::vector<std::string>{at(kTarget), at(kTarget)}));
+    EXPECT_EQ(pressesSeen(), (std::vector<std::string>{at(kTarget), at(kTarget)}));
 }
 
 } // namespace

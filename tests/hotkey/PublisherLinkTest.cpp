@@ -20,12 +20,15 @@
 #include <gtk/gtk.h>
 
 #include "CaseName.h"
+#include "DialogAnswerer.h"
+#include "MainWindowFixture.h"
+#include "ScopedEnv.h"
 #include "TestXlib.h"
-#include "ToolFixture.h"
 #include "Unit1.h"
 
 namespace {
 
+using twtest::PrintTo;
 using namespace std::chrono_literals;
 using twtest::ScreenPoint;
 using Fields = std::pair<std::string, std::string>;
@@ -150,7 +153,7 @@ private:
     int holdFd_ = -1;
 };
 
-class PublisherLink : public ToolTest {
+class PublisherLink : public MainWindowFixture {
 protected:
     // The middle of a label, on the screen.
     static ScreenPoint middleOf(const TLabel* label) {
@@ -169,7 +172,7 @@ protected:
         folder.letThemExit();
         EXPECT_TRUE(gui.pumpUntil([] { return openerChildren() == 0; }))
             << openerChildren() << " opener(s) still running or not reaped";
-        ToolTest::TearDown();
+        MainWindowFixture::TearDown();
     }
 
     void warpTo(ScreenPoint p) { x.warpPointer(p.x, p.y); }
@@ -233,16 +236,12 @@ struct NoBrowserCase {
     void (*prepare)(const BrowserFolder&);
 };
 
-void PrintTo(const NoBrowserCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class PublisherLinkWithoutBrowser : public PublisherLink,
                                     public testing::WithParamInterface<NoBrowserCase> {};
 
 TEST_P(PublisherLinkWithoutBrowser, ClickShowsNothingAndChangesNothing) {
     GetParam().prepare(folder);
-    DialogWatch dialogs;
+    DialogAnswerer dialogs(GTK_RESPONSE_OK);
     setFields("12", "34");
     const VisibleState before = visibleState();
     clickAt(onLink());
@@ -278,10 +277,6 @@ struct GestureCase {
     Place pressAt, releaseAt;
 };
 
-void PrintTo(const GestureCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
 class PublisherLinkGesture : public PublisherLink, public testing::WithParamInterface<GestureCase> {
 protected:
     ScreenPoint pointOf(Place place) const {
@@ -300,7 +295,7 @@ protected:
 TEST_P(PublisherLinkGesture, StartsNothing) {
     const GestureCase& c = GetParam();
     folder.installRecordingOpener();
-    DialogWatch dialogs;
+    DialogAnswerer dialogs(GTK_RESPONSE_OK);
     warpTo(pointOf(c.pressAt));
     x.pressButton(c.button);
     warpTo(pointOf(c.releaseAt));
@@ -328,13 +323,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PublisherLink, OpenerThatCannotStartIsReportedAndOkLeavesTheToolWorking) {
     // Found on PATH and executable, but no format the system can run.
     writeFile(folder.opener(), std::string("\x7f\x01garbage\x00\x02", 11), fs::perms::owner_all);
-    DialogSeen seen;
-    answerNextDialog(seen, GTK_RESPONSE_OK);
+    DialogAnswerer dialogs(GTK_RESPONSE_OK);
     clickAt(onLink());
-    ASSERT_TRUE(gui.pumpUntil([&] { return seen.shown; })) << "no error report";
-    EXPECT_THAT(seen.text, testing::HasSubstr("xdg-open"));
+    ASSERT_TRUE(gui.pumpUntil([&] { return dialogs.shown(); })) << "no error report";
+    EXPECT_THAT(dialogs.text(), testing::HasSubstr("xdg-open"));
 
-    DialogWatch more;
     constexpr ScreenPoint kRest{123, 45};
     warpTo(kRest);
     press(XK_F11);
@@ -344,7 +337,7 @@ TEST_F(PublisherLink, OpenerThatCannotStartIsReportedAndOkLeavesTheToolWorking) 
     folder.installRecordingOpener();
     clickAt(onLink());
     EXPECT_TRUE(gui.pumpUntil([&] { return folder.started().size() == 1; }));
-    EXPECT_THAT(more.texts(), testing::IsEmpty());
+    EXPECT_THAT(dialogs.texts(), testing::SizeIs(1)) << "reported more than once";
 }
 
 } // namespace

@@ -7,15 +7,20 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include "MainWindowTest.h"
+#include "CaseName.h"
+#include "DialogAnswerer.h"
+#include "MainWindowFixture.h"
 #include "TApplication.h"
+#include "Unit1.h"
 
 namespace {
 
@@ -96,6 +101,10 @@ struct HostileCase {
     std::string text;
 };
 
+void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << c.name << " (" << c.text.size() << " bytes)";
+}
+
 std::string repeated(const std::string& piece, std::size_t times) {
     std::string text;
     text.reserve(piece.size() * times);
@@ -104,89 +113,91 @@ std::string repeated(const std::string& piece, std::size_t times) {
     return text;
 }
 
-class HostileText : public ClickingWindowTest {
+class HostileText : public MainWindowFixture, public testing::WithParamInterface<HostileCase> {
 protected:
-    bool idle() const { return shownText(Form1->Button1) == "Start (F2)"; }
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(startRecorder()) << recorder->describe();
+        x.warpPointer(kHome.x, kHome.y);
+    }
 };
 
-TEST_F(HostileText, IsRefusedInADialogOnScreenLoggedWholeAndTheToolWorksOnAfterOk) {
-    const HostileCase cases[] = {
-        {"a megabyte of digits pasted", Field::X, std::string(1 << 20, '7')},
-        {"a megabyte of digits pasted", Field::Y, std::string(1 << 20, '4')},
-        {"markup", Field::X, "<b>bold</b>&amp;"},
-        {"printf directives", Field::X, "%s%n%d"},
-        {"a tab inside", Field::Y, "1\t2"},
-        {"fullwidth digits", Field::X, "\uFF11\uFF12\uFF13"},
-        {"an accented letter", Field::Y, "12\u00E9"},
-        {"an emoji", Field::X, "\U0001F44D"},
-        // 4-byte characters from byte 1 on: the cut at 1000 bytes falls inside one.
-        {"a long run of emoji", Field::Y, repeated("\U0001F44D", 300)},
-        {"a long run of fullwidth digits", Field::X, repeated("\uFF19", 2000)},
-    };
-    for (const HostileCase& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " in " + (c.field == Field::X ? "X" : "Y") + " (" +
-                     std::to_string(c.text.size()) + " bytes)");
-        Form1->Edit_X->SetText(c.field == Field::X ? c.text : "100");
-        Form1->Edit_Y->SetText(c.field == Field::Y ? c.text : "200");
-        Form1->SpinEdit1->SetValue(10);
-        Form1->SpinEdit2->SetValue(1);
-        // A GTK 2 entry holds at most 65535 characters: a longer paste keeps its start.
-        const std::string held = (c.field == Field::X ? Form1->Edit_X : Form1->Edit_Y)->Text();
-        ASSERT_TRUE(c.text.starts_with(held) && !held.empty()) << held.size() << " bytes held";
+TEST_P(HostileText, IsRefusedInADialogOnScreenLoggedWholeAndTheToolWorksOnAfterOk) {
+    const HostileCase& c = GetParam();
+    setFields(c.field == Field::X ? c.text : "100", c.field == Field::Y ? c.text : "200");
+    setRun(10, 1);
+    // A GTK 2 entry holds at most 65535 characters: a longer paste keeps its start.
+    const std::string held = (c.field == Field::X ? Form1->Edit_X : Form1->Edit_Y)->Text();
+    ASSERT_TRUE(c.text.starts_with(held) && !held.empty()) << held.size() << " bytes held";
 
-        DialogSeen seen;
-        std::string labelText;
-        std::optional<twtest::WindowRect> dialogRect;
-        answerNextDialog(seen, GTK_RESPONSE_OK, [&] {
-            GtkWidget* dialog = openMessageDialog();
-            if (!dialog)
-                return;
-            labelText = shownMessage(dialog);
-            // What the server has, as another client sees it.
-            gdk_display_sync(gdk_display_get_default());
-            dialogRect = x->windowGeometry(GDK_WINDOW_XID(gtk_widget_get_window(dialog)));
-        });
-        StderrCapture log;
-        Form1->Button1->Click();
-        const std::string logged = log.finish();
+    std::string labelText;
+    std::optional<twtest::WindowRect> dialogRect;
+    DialogAnswerer dialogs(GTK_RESPONSE_OK, [&] {
+        GtkWidget* dialog = openMessageDialog();
+        if (!dialog)
+            return;
+        labelText = shownMessage(dialog);
+        // What the server has, as another client sees it.
+        gdk_display_sync(gdk_display_get_default());
+        dialogRect = x.windowGeometry(GDK_WINDOW_XID(gtk_widget_get_window(dialog)));
+    });
+    StderrCapture log;
+    Form1->Button1->Click();
+    const std::string logged = log.finish();
 
-        ASSERT_TRUE(seen.shown) << "no error report";
-        const std::string message = "\"" + held + "\" is an invalid integer";
-        if (message.size() <= kDialogMessageBytes) {
-            EXPECT_EQ(seen.text, message + kDialogTail);
-        } else {
-            EXPECT_EQ(seen.text.substr(0, kDialogMessageBytes - 3),
-                      message.substr(0, kDialogMessageBytes - 3));
-            EXPECT_LE(seen.text.size(), kDialogMessageBytes + 3 + std::strlen(kDialogTail));
-            EXPECT_TRUE(seen.text.ends_with(std::string("\u2026") + kDialogTail))
-                << seen.text.substr(seen.text.size() - 200);
-        }
-        EXPECT_TRUE(
-            g_utf8_validate(seen.text.data(), static_cast<gssize>(seen.text.size()), nullptr))
-            << "the dialog's text is cut inside a character";
-        EXPECT_EQ(labelText, seen.text) << "the label did not show the text as it is";
-
-        ASSERT_TRUE(dialogRect) << "the dialog's window was not found";
-        EXPECT_GE(dialogRect->x, 0);
-        EXPECT_GE(dialogRect->y, 0);
-        EXPECT_LE(dialogRect->x + dialogRect->width, kScreenWidth) << dialogRect->width << " wide";
-        EXPECT_LE(dialogRect->y + dialogRect->height, kScreenHeight)
-            << dialogRect->height << " high";
-
-        EXPECT_NE(logged.find("tapwright: " + message + "\n"), std::string::npos)
-            << "the log lacks the whole message; it has " << logged.size() << " bytes";
-
-        // After OK the tool is as before: a valid start clicks at once.
-        EXPECT_TRUE(idle());
-        recorder->clear();
-        Form1->Edit_X->SetText(std::to_string(kValidTarget.x));
-        Form1->Edit_Y->SetText(std::to_string(kValidTarget.y));
-        Form1->Button1->Click();
-        ASSERT_TRUE(gui->pumpUntil([&] { return recorder->count(Event::ButtonUp) >= 1 && idle(); }))
-            << "no click after OK; " << recorder->describe();
-        const std::vector<Event> ups = recorder->events(Event::ButtonUp);
-        EXPECT_EQ((twtest::ScreenPoint{ups[0].xRoot, ups[0].yRoot}), kValidTarget);
+    ASSERT_TRUE(dialogs.shown()) << "no error report";
+    const std::string text = dialogs.text();
+    const std::string message = "\"" + held + "\" is an invalid integer";
+    if (message.size() <= kDialogMessageBytes) {
+        EXPECT_EQ(text, message + kDialogTail);
+    } else {
+        EXPECT_EQ(text.substr(0, kDialogMessageBytes - 3),
+                  message.substr(0, kDialogMessageBytes - 3));
+        EXPECT_LE(text.size(), kDialogMessageBytes + 3 + std::strlen(kDialogTail));
+        EXPECT_TRUE(text.ends_with(std::string("\u2026") + kDialogTail))
+            << text.substr(text.size() - 200);
     }
+    EXPECT_TRUE(g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        << "the dialog's text is cut inside a character";
+    EXPECT_EQ(labelText, text) << "the label did not show the text as it is";
+
+    ASSERT_TRUE(dialogRect) << "the dialog's window was not found";
+    EXPECT_GE(dialogRect->x, 0);
+    EXPECT_GE(dialogRect->y, 0);
+    EXPECT_LE(dialogRect->x + dialogRect->width, kScreenWidth) << dialogRect->width << " wide";
+    EXPECT_LE(dialogRect->y + dialogRect->height, kScreenHeight) << dialogRect->height << " high";
+
+    EXPECT_NE(logged.find("tapwright: " + message + "\n"), std::string::npos)
+        << "the log lacks the whole message; it has " << logged.size() << " bytes";
+
+    // After OK the tool is as before: a valid start clicks at once.
+    EXPECT_TRUE(idle());
+    recorder->clear();
+    setFields(std::to_string(kValidTarget.x), std::to_string(kValidTarget.y));
+    Form1->Button1->Click();
+    ASSERT_TRUE(gui.pumpUntil([&] { return recorder->count(Event::ButtonUp) >= 1 && idle(); }))
+        << "no click after OK; " << recorder->describe();
+    const std::vector<Event> ups = recorder->events(Event::ButtonUp);
+    EXPECT_EQ((twtest::ScreenPoint{ups[0].xRoot, ups[0].yRoot}), kValidTarget);
+    EXPECT_THAT(dialogs.texts(), testing::SizeIs(1)) << "reported more than once";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , HostileText,
+    testing::Values(
+        HostileCase{"a megabyte of digits pasted in X", Field::X, std::string(1 << 20, '7')},
+        HostileCase{"a megabyte of digits pasted in Y", Field::Y, std::string(1 << 20, '4')},
+        HostileCase{"markup in X", Field::X, "<b>bold</b>&amp;"},
+        HostileCase{"printf directives in X", Field::X, "%s%n%d"},
+        HostileCase{"a tab inside Y", Field::Y, "1\t2"},
+        HostileCase{"fullwidth digits in X", Field::X, "\uFF11\uFF12\uFF13"},
+        HostileCase{"an accented letter in Y", Field::Y, "12\u00E9"},
+        HostileCase{"an emoji in X", Field::X, "\U0001F44D"},
+        // 4-byte characters from byte 1 on: the cut at 1000 bytes falls inside one.
+        HostileCase{"a long run of emoji in Y", Field::Y, repeated("\U0001F44D", 300)},
+        HostileCase{"a long run of fullwidth digits in X", Field::X, repeated("\uFF19", 2000)}),
+    twtest::CaseNamer());
 
 } // namespace

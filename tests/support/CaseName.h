@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,15 @@ struct CaseNamer {
         return caseName(info.param.name);
     }
 };
+
+// gtest prints such a row by its name (declare `using twtest::PrintTo;` in the rows' namespace), so
+// the test names ctest lists read well and stay the same from build to build.
+template <class Row>
+requires requires(const Row& row) {
+    std::string_view(row.name);
+}
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
 
 } // namespace twtest

@@ -11,6 +11,7 @@
 
 #include <gtk/gtk.h>
 
+#include "DialogAnswerer.h"
 #include "GlibSource.h"
 #include "Guard.h"
 #include "GuiSession.h"
@@ -170,17 +171,16 @@ TEST_F(WindowLayer, NestedErrorIsReportedAfterTheOuterHandlerFinishes) {
         steps.push_back("inner");
         throw std::runtime_error("first");
     };
-    DialogSeen seen;
-    answerNextDialog(seen, GTK_RESPONSE_OK);
+    DialogAnswerer dialogs(GTK_RESPONSE_OK);
     runGuarded([&] {
         steps.push_back("outer begins");
         button->Click();
         button->Click();
-        steps.push_back(seen.shown ? "reported too early" : "outer ends");
+        steps.push_back(dialogs.shown() ? "reported too early" : "outer ends");
     });
     EXPECT_EQ(steps, (std::vector<std::string>{"outer begins", "inner", "inner", "outer ends"}));
-    EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text.substr(0, 7), "first.\n");
+    ASSERT_EQ(dialogs.count(), 1u) << testing::PrintToString(dialogs.texts());
+    EXPECT_EQ(dialogs.text().substr(0, 7), "first.\n");
 }
 
 TEST_F(WindowLayer, OkReturnsWithTimersAsTheyWereAndNoTickDuringTheDialog) {
@@ -192,9 +192,8 @@ TEST_F(WindowLayer, OkReturnsWithTimersAsTheyWereAndNoTickDuringTheDialog) {
     timer->SetInterval(1);
     timer->SetEnabled(true);
     button->OnClick = [&](TObject*) { throw std::runtime_error("<b>&amp; %s"); };
-    DialogSeen seen;
     int ticksWhileOpen = -1;
-    answerNextDialog(seen, GTK_RESPONSE_OK, [&] {
+    DialogAnswerer dialogs(GTK_RESPONSE_OK, [&] {
         const int before = ticks;
         // Several of the timer's periods pass with the dialog open.
         const uint32_t start = GetTickCount();
@@ -203,11 +202,11 @@ TEST_F(WindowLayer, OkReturnsWithTimersAsTheyWereAndNoTickDuringTheDialog) {
         ticksWhileOpen = ticks - before;
     });
     button->Click();
-    ASSERT_TRUE(seen.shown);
+    ASSERT_EQ(dialogs.count(), 1u) << testing::PrintToString(dialogs.texts());
     EXPECT_EQ(ticksWhileOpen, 0);
-    EXPECT_EQ(seen.title, "ui_tests");
-    EXPECT_EQ(seen.text, "<b>&amp; %s.\n\nPress OK to ignore and risk data corruption.\n"
-                         "Press Cancel to kill the program.");
+    EXPECT_EQ(dialogs.title(), "ui_tests");
+    EXPECT_EQ(dialogs.text(), "<b>&amp; %s.\n\nPress OK to ignore and risk data corruption.\n"
+                              "Press Cancel to kill the program.");
     EXPECT_TRUE(timer->Enabled());
     EXPECT_EQ(timer->Interval(), 1u);
     const int after = ticks;
@@ -469,8 +468,7 @@ void raiseAndAnswer(int response) {
     button->OnClick = [](TObject*) { throw std::runtime_error("fatal"); };
     form->Show();
     gui.settle();
-    DialogSeen seen;
-    answerNextDialog(seen, response);
+    const DialogAnswerer dialogs(response);
     button->Click();
 }
 
@@ -488,8 +486,7 @@ TEST_F(WindowLayer, SecondErrorWhileReportingEndsTheProcessWithoutASecondDialog)
         TForm form;
         auto* button = form.Add<TButton>(&form);
         button->OnClick = [](TObject*) { throw std::runtime_error("first"); };
-        DialogSeen seen;
-        answerNextDialog(seen, GTK_RESPONSE_OK, [] {
+        const DialogAnswerer dialogs(GTK_RESPONSE_OK, [] {
             runGuarded([] { throw std::runtime_error("second"); });
             std::fprintf(stderr, "still running\n");
         });

@@ -1,9 +1,9 @@
-// ToolFixture.h: the tool's main window in the test process, driven by XTest's keyboard and mouse.
+// MainWindowFixture.h: the tool's main window in the test process, on the session's private
+// Xvfb, driven by XTest's keyboard and mouse and watched as a user would.
 #pragma once
 
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,25 +12,16 @@
 
 #include "GuiSession.h"
 #include "Recorder.h"
-#include "ScopedEnv.h"
+#include "TestXlib.h"
 #include "XTestClient.h"
 
-// Answers every error dialog that opens with OK and keeps its text; for tests where none may
-// appear, so that an unexpected one fails the test instead of blocking it.
-class DialogWatch {
-public:
-    DialogWatch();
-    DialogWatch(const DialogWatch&) = delete;
-    DialogWatch& operator=(const DialogWatch&) = delete;
-    ~DialogWatch();
+class TControl;
 
-    const std::vector<std::string>& texts() const { return texts_; }
+// The text a user sees in a label, a button, a text field or a spin box.
+std::string shownText(const TControl* control);
 
-private:
-    static int check(void* self) noexcept;
-    unsigned source_ = 0;
-    std::vector<std::string> texts_;
-};
+// Whether the server holds the left button down: its own state, not what a window was told.
+bool leftButtonDown(twtest::XTestClient& client);
 
 // What the user sees of the run: the two fields, the button and the countdown.
 struct VisibleState {
@@ -40,23 +31,27 @@ struct VisibleState {
 };
 std::ostream& operator<<(std::ostream& out, const VisibleState& state);
 
-// Each test creates Form1 as main() does, shows it, and destroys it at the end, so tests can
-// also share one process. Polls of Timer1 are counted, so a test waits for ticks, not time.
-class ToolTest : public testing::Test {
+// Each test creates Form1 as main does, shows it, and ends it at the end as the tool's own end
+// does (a pending move back is made, the input objects go, then the window), so tests may also
+// share one process. Polls of Timer1 are counted, so a test waits for ticks, not for time.
+class MainWindowFixture : public testing::Test {
 protected:
-    // The recorder's window; the main window lies to its right and below, apart from it.
+    // The recorder covers every target, the left screen edge included; the tool's window
+    // (397, 306, 337 x 208) and kHome lie outside it, to its right and below.
     static constexpr int kRecorderLeft = 0, kRecorderTop = 0;
-    static constexpr int kRecorderWidth = 300, kRecorderHeight = 250;
+    static constexpr int kRecorderWidth = 300, kRecorderHeight = 400;
+    static constexpr twtest::ScreenPoint kHome{600, 600};
 
     void SetUp() override;
     void TearDown() override;
-    // Application->CreateForm(Form1), which runs FormCreate; a fixture may change its setting.
+    // startTool: the input objects, then Form1, whose FormCreate runs; a fixture may change the
+    // setting it runs in.
     virtual void createForm();
 
-    // A recorder window that has the keyboard focus and lies at the recorder's place.
-    std::unique_ptr<twtest::Recorder> startRecorder();
+    // Starts `recorder` at the recorder's place; whether it became ready.
+    bool startRecorder(const twtest::RecorderOptions& options = {});
     // Root positions ("x,y") of the button presses the recorder has seen.
-    static std::vector<std::string> pressesSeen(twtest::Recorder& recorder);
+    std::vector<std::string> pressesSeen();
     static std::string at(twtest::ScreenPoint p);
 
     // Keys stay down until released; whatever is still held is released when the test ends.
@@ -75,7 +70,14 @@ protected:
     std::pair<std::string, std::string> fields() const;
     // The run's delay and repeat count, as a user sets them in the spin boxes.
     void setRun(int delayMs, int repeatCount);
+    // Everything a user fills in before Start.
+    void enter(const std::string& xText, const std::string& yText, int delayMs, int repeatCount);
+
+    std::string countdown() const;
+    // A run is on, and the button offers to stop it.
     bool running() const;
+    // No run, the button offers Start and no countdown shows.
+    bool idle() const;
     VisibleState visibleState() const;
 
     // The cursor of the main window's own X window is the hand.
@@ -83,7 +85,11 @@ protected:
     twtest::ScreenPoint onScreen(int clientX, int clientY) const;
 
     GuiSession& gui = GuiSession::get();
+    // The test's own connection to the server, as a separate client would see it.
     twtest::XTestClient x{gui.server().display()};
+    // The main window's X window.
+    Window window = 0;
+    std::unique_ptr<twtest::Recorder> recorder;
     int polls = 0;
 
 private:

@@ -16,14 +16,11 @@ GtkWidget* openMessageDialog() {
 }
 
 DialogAnswerer::DialogAnswerer(int response, std::function<void()> whileOpen)
-    : response_(response), whileOpen_(std::move(whileOpen)) {
-    // The dialog runs its own modal loop, which dispatches this source too.
-    source_ = g_timeout_add(5, &DialogAnswerer::check, this);
-}
+    : response_(response), whileOpen_(std::move(whileOpen)),
+      // The dialog runs its own modal loop, which dispatches this source too.
+      source_(GlibSource::timeout(5, &DialogAnswerer::check, this)) {}
 
-DialogAnswerer::~DialogAnswerer() {
-    g_source_remove(source_);
-}
+DialogAnswerer::~DialogAnswerer() = default;
 
 std::vector<std::string> DialogAnswerer::texts() const {
     std::vector<std::string> texts;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "GlibSource.h"
+
 struct _GtkWidget;
 
 // The error dialog that is open now, or null.
@@ -41,5 +43,5 @@ private:
     int response_;
     std::function<void()> whileOpen_;
     std::vector<Shown> shown_;
-    unsigned source_ = 0;
+    GlibSource source_;
 };

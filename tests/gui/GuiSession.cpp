@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include "GlibSource.h"
 #include "TApplication.h"
 #include "TTimer.h"
 
@@ -39,7 +40,7 @@ GuiSession::~GuiSession() {
 
 bool GuiSession::pumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
-    const guint wake = g_timeout_add(5, keepAwake, nullptr);
+    const GlibSource wake = GlibSource::timeout(5, keepAwake, nullptr);
     bool ok = true;
     while (!pred()) {
         if (std::chrono::steady_clock::now() >= end) {
@@ -48,7 +49,6 @@ bool GuiSession::pumpUntil(const std::function<bool()>& pred, std::chrono::milli
         }
         g_main_context_iteration(nullptr, TRUE);
     }
-    g_source_remove(wake);
     return ok;
 }
 

@@ -14,6 +14,7 @@
 
 #include "CaseName.h"
 #include "DialogAnswerer.h"
+#include "GlibSource.h"
 #include "MainWindowFixture.h"
 #include "ScopedEnv.h"
 #include "TestXlib.h"
@@ -256,10 +257,10 @@ TEST_P(RefusedXText, IsReportedOnceAndPollingGoesOnAfterOk) {
         // Three of Timer1's periods pass with F2 down and the report open.
         const int before = polls;
         int periods = 0;
-        const guint clock = g_timeout_add(100, &countPeriod, &periods);
+        GlibSource clock = GlibSource::timeout(100, &countPeriod, &periods);
         while (periods < 3)
             g_main_context_iteration(nullptr, TRUE);
-        g_source_remove(clock);
+        clock.reset();
         pollsWhileOpen = polls - before;
         release(XK_F2);
     });

@@ -1,6 +1,8 @@
 // DialogAnswerer.cpp: a GLib timeout that finds a mapped message dialog and answers it.
 #include "DialogAnswerer.h"
 
+#include <utility>
+
 #include <gtk/gtk.h>
 
 #include "Guard.h"
@@ -19,8 +21,6 @@ DialogAnswerer::DialogAnswerer(int response, std::function<void()> whileOpen)
     : response_(response), whileOpen_(std::move(whileOpen)),
       // The dialog runs its own modal loop, which dispatches this source too.
       source_(GlibSource::timeout(5, &DialogAnswerer::check, this)) {}
-
-DialogAnswerer::~DialogAnswerer() = default;
 
 std::vector<std::string> DialogAnswerer::texts() const {
     std::vector<std::string> texts;

@@ -18,15 +18,9 @@ _GtkWidget* openMessageDialog();
 // A dialog nobody expected is answered too, so it fails the test's checks instead of blocking it.
 class DialogAnswerer {
 public:
-    struct Shown {
-        std::string title;
-        std::string text;
-    };
-
     explicit DialogAnswerer(int response, std::function<void()> whileOpen = {});
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
-    ~DialogAnswerer();
 
     bool shown() const { return !shown_.empty(); }
     std::size_t count() const { return shown_.size(); }
@@ -37,11 +31,17 @@ public:
     std::vector<std::string> texts() const;
 
 private:
+    struct Shown {
+        std::string title;
+        std::string text;
+    };
+
     static int check(void* self) noexcept;
     void answer(_GtkWidget* dialog);
 
     int response_;
     std::function<void()> whileOpen_;
     std::vector<Shown> shown_;
+    // Goes with the answerer: no answer comes after it.
     GlibSource source_;
 };

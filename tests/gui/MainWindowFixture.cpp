@@ -72,7 +72,7 @@ void MainWindowFixture::SetUp() {
     ASSERT_TRUE(gui.pumpUntil([&] { return gtk_widget_get_mapped(form); }));
     window = GDK_WINDOW_XID(gtk_widget_get_window(form));
     ASSERT_TRUE(gui.pumpUntil([&] { return x.isViewable(window); })) << "main window never mapped";
-    ASSERT_EQ(x.waitForWindow("Tapwright"), window) << "no other window has the tool's name";
+    ASSERT_EQ(x.waitForWindow("Tapwright"), window) << "the window named Tapwright is not Form1's";
     gui.settle();
 }
 

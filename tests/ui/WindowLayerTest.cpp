@@ -6,11 +6,13 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
 
+#include "CaseName.h"
 #include "DialogAnswerer.h"
 #include "GlibSource.h"
 #include "Guard.h"
@@ -27,6 +29,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using twtest::PrintTo;
 
 class WindowLayer : public testing::Test {
 protected:
@@ -350,43 +353,65 @@ TEST_F(Hover, CrossingsQueuedBehindAStalledLoopStillPassUnseen) {
     EXPECT_EQ(state(), GTK_STATE_PRELIGHT);
 }
 
-TEST_F(Hover, PressAndReleaseSeeThePointerWhereItWasThen) {
-    // Each sequence is sent without the GUI running in between, so the crossing is still held
-    // back when the button events arrive.
-    using Step = std::function<void(twtest::XTestClient&, twtest::ScreenPoint)>;
-    struct Case {
-        const char* name;
-        bool startOnButton;
-        std::vector<Step> steps;
-        int clicks;
-    };
-    const Step enter = [](twtest::XTestClient& c, twtest::ScreenPoint p) {
-        c.warpPointer(p.x, p.y);
-    };
-    const Step leave = [](twtest::XTestClient& c, twtest::ScreenPoint) {
-        c.warpPointer(kAwayX, kAwayY);
-    };
-    const Step press = [](twtest::XTestClient& c, twtest::ScreenPoint) { c.pressButton(1); };
-    const Step release = [](twtest::XTestClient& c, twtest::ScreenPoint) { c.releaseButton(1); };
-    const std::vector<Case> cases = {
-        {"click at once after entering", false, {enter, press, release}, 1},
-        {"press, drag off, release", true, {press, leave, release}, 0},
-        {"press, off and back, release", true, {press, leave, enter, release}, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        client.warpPointer(kAwayX, kAwayY);
-        ASSERT_TRUE(gui.pumpUntil([&] { return state() == GTK_STATE_NORMAL; }));
-        if (c.startOnButton)
-            restOnButton();
-        clicks = 0;
-        for (const Step& step : c.steps)
-            step(client, onButton);
-        gui.settle();
-        ASSERT_TRUE(gui.letTicksPass(3));
-        EXPECT_EQ(clicks, c.clicks);
+// What the pointer does, in a sequence sent without the GUI running in between, so the crossing
+// is still held back when the button events arrive.
+enum class Gesture { Enter, Leave, Press, Release };
+
+struct GestureCase {
+    const char* name;
+    bool startOnButton;
+    std::vector<Gesture> gestures;
+    int clicks;
+};
+
+class PressAndRelease : public Hover, public testing::WithParamInterface<GestureCase> {
+protected:
+    void perform(Gesture g) {
+        switch (g) {
+        case Gesture::Enter:
+            client.warpPointer(onButton.x, onButton.y);
+            break;
+        case Gesture::Leave:
+            client.warpPointer(kAwayX, kAwayY);
+            break;
+        case Gesture::Press:
+            client.pressButton(1);
+            break;
+        case Gesture::Release:
+            client.releaseButton(1);
+            break;
+        }
     }
+};
+
+TEST_P(PressAndRelease, SeeThePointerWhereItWasThen) {
+    const GestureCase& c = GetParam();
+    ASSERT_TRUE(gui.pumpUntil([&] { return state() == GTK_STATE_NORMAL; }));
+    if (c.startOnButton) {
+        ASSERT_NO_FATAL_FAILURE(restOnButton());
+    }
+    for (const Gesture g : c.gestures)
+        perform(g);
+    gui.settle();
+    ASSERT_TRUE(gui.letTicksPass(3));
+    EXPECT_EQ(clicks, c.clicks);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Hover, PressAndRelease,
+    testing::Values(GestureCase{"ClickAtOnceAfterEntering",
+                                false,
+                                {Gesture::Enter, Gesture::Press, Gesture::Release},
+                                1},
+                    GestureCase{"PressDragOffRelease",
+                                true,
+                                {Gesture::Press, Gesture::Leave, Gesture::Release},
+                                0},
+                    GestureCase{"PressOffAndBackRelease",
+                                true,
+                                {Gesture::Press, Gesture::Leave, Gesture::Enter, Gesture::Release},
+                                1}),
+    twtest::CaseNamer());
 
 // Starts the toolkit and ends the process with the cursor blink limit as its status.
 [[noreturn]] void exitWithBlinkTimeout(const std::string& display, const char* rcFiles) {

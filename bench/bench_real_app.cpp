@@ -8,8 +8,10 @@
 // gir1.2-gtk-3.0 xdotool).
 //
 //   bench_real_app [--figures PATH] [--settle MS] [--only firefox|gtk3]... [--runs D:N,...]
+//                  [--no-wm]
 // --settle overrides the tool's settle time (to choose it); --runs the delays and counts
-// (default 20:200,5:500,1:1000).
+// (default 20:200,5:500,1:1000); --no-wm runs the applications with no window manager, to tell
+// what it takes from what the application does.
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@
 #include "Figures.h"
 #include "GuiLoop.h"
 #include "ProgramSearch.h"
+#include "ServerButtons.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -44,30 +48,53 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// Besides the clicks on the target, the page counts every press and release it receives, and
+// the releases that arrive away from the target: a lost click shows where it went.
 constexpr const char* kPage = R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>clicks 0</title>
 <style>html, body { margin: 0; height: 100%; }
 #target { position: absolute; left: 0; top: 0; width: 50%; height: 100%; background: #9c9; }</style>
 </head><body><div id="target"></div><script>
-let clicks = 0;
-document.getElementById("target").addEventListener("click", () => {
-  document.title = "clicks " + ++clicks;
+const target = document.getElementById("target");
+const seen = { clicks: 0, down: 0, up: 0, away: 0 };
+const show = () => {
+  document.title = `clicks ${seen.clicks} down ${seen.down} up ${seen.up} away ${seen.away}`;
+};
+document.addEventListener("mousedown", () => { ++seen.down; show(); });
+document.addEventListener("mouseup", (e) => {
+  ++seen.up;
+  if (e.target !== target) ++seen.away;
+  show();
 });
+target.addEventListener("click", () => { ++seen.clicks; show(); });
 </script></body></html>
 )";
 
+// The button counts its clicks, and also the presses it receives (single, and the double and
+// triple presses GDK makes of quick ones) and the releases.
 constexpr const char* kGtk3App = R"(import gi
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gtk
+from gi.repository import Gdk, Gtk
 window = Gtk.Window(title="clicks 0")
 window.set_default_size(360, 600)
 window.move(0, 0)
 button = Gtk.Button(label="count")
-clicks = [0]
+seen = {"clicks": 0, "press": 0, "release": 0, "double": 0, "triple": 0}
+kinds = {Gdk.EventType.BUTTON_PRESS: "press", Gdk.EventType.DOUBLE_BUTTON_PRESS: "double",
+         Gdk.EventType.TRIPLE_BUTTON_PRESS: "triple", Gdk.EventType.BUTTON_RELEASE: "release"}
+def show():
+    window.set_title("clicks %(clicks)d press %(press)d release %(release)d "
+                     "double %(double)d triple %(triple)d" % seen)
 def counted(_):
-    clicks[0] += 1
-    window.set_title("clicks %d" % clicks[0])
+    seen["clicks"] += 1
+    show()
+def received(_, event):
+    seen[kinds[event.type]] += 1
+    show()
+    return False
 button.connect("clicked", counted)
+button.connect("button-press-event", received)
+button.connect("button-release-event", received)
 window.add(button)
 window.connect("destroy", Gtk.main_quit)
 window.show_all()
@@ -126,25 +153,34 @@ public:
         return true;
     }
 
-    std::optional<int> count() {
+    // The counts the title shows, by name: "clicks" first, then what the application received.
+    std::map<std::string, int> tally() {
+        std::map<std::string, int> counts;
         const auto title = x_.windowName(window_);
         if (!title || title->rfind("clicks ", 0) != 0)
-            return std::nullopt;
-        return std::atoi(title->c_str() + 7);
+            return counts;
+        std::istringstream in(*title);
+        std::string name;
+        int value = 0;
+        while (in >> name >> value)
+            counts[name] = value;
+        return counts;
     }
 
-    // The count once it has reached `expected` or stopped changing for half a second.
-    int settledCount(int expected) {
-        int last = count().value_or(-1);
+    // The counts once the clicks have reached `expected`, or once nothing in the title has
+    // changed for three seconds: Firefox behind a run at 1 ms shows nothing new for more than
+    // half a second and then counts on.
+    std::map<std::string, int> settledTally(int expected) {
+        std::map<std::string, int> last = tally();
         auto changed = Clock::now();
         pumpWatching(
             [&] {
-                const int now = count().value_or(last);
-                if (now != last) {
-                    last = now;
+                std::map<std::string, int> now = tally();
+                if (!now.empty() && now != last) {
+                    last = std::move(now);
                     changed = Clock::now();
                 }
-                return now >= expected || Clock::now() - changed > 500ms;
+                return last["clicks"] >= expected || Clock::now() - changed > 3000ms;
             },
             10s);
         return last;
@@ -180,7 +216,8 @@ private:
 
 class RealAppBench {
 public:
-    RealAppBench(Figures& figures, twtest::XTestClient& x) : figures_(figures), x_(x) {}
+    RealAppBench(Figures& figures, twtest::XTestClient& x, ServerButtons& server)
+        : figures_(figures), x_(x), server_(server) {}
 
     void measure(CountingApp& app, twtest::ScreenPoint target, const RunSpec& run) {
         const std::string section =
@@ -193,7 +230,7 @@ private:
     void toolRun(CountingApp& app, twtest::ScreenPoint target, const RunSpec& run,
                  const std::string& section) {
         x_.warpPointer(kRest.x, kRest.y);
-        const int before = app.count().value_or(0);
+        const auto before = start(app);
         Form1->Edit_X->SetText(std::to_string(target.x));
         Form1->Edit_Y->SetText(std::to_string(target.y));
         Form1->SpinEdit1->SetValue(run.delayMs);
@@ -203,13 +240,17 @@ private:
         if (!pumpWatching([] { return !Form1->Timer2->Enabled() && !Form1->Timer3->Enabled(); },
                           budget))
             std::fprintf(stderr, "%s: the run did not end in time\n", section.c_str());
-        report(section, "tapwright", app.settledCount(before + run.clicks) - before);
+        report(app, run, before, section, "tapwright");
+        // Compared once the pointer can have come back: the run is over.
+        pumpWatching([&] { return x_.pointer() == kRest; }, 2s);
+        figures_.add(section, "pointer back at rest", "tapwright", x_.pointer() == kRest ? 1 : 0,
+                     "");
     }
 
     void xdotoolRun(CountingApp& app, twtest::ScreenPoint target, const RunSpec& run,
                     const std::string& section) {
         x_.warpPointer(kRest.x, kRest.y);
-        const int before = app.count().value_or(0);
+        const auto before = start(app);
         try {
             twtest::ChildProcess xdotool({"xdotool", "mousemove", std::to_string(target.x),
                                           std::to_string(target.y), "click", "--repeat",
@@ -222,21 +263,33 @@ private:
             std::fprintf(stderr, "xdotool not run (%s); install the xdotool package\n", e.what());
             return;
         }
-        const int counted = app.settledCount(before + run.clicks) - before;
+        report(app, run, before, section, "xdotool");
         // xdotool does not move back; the rest is put back by hand for the next run.
         x_.warpPointer(kRest.x, kRest.y);
-        figures_.add(section, "clicks counted", "xdotool", counted, "");
     }
 
-    void report(const std::string& section, const char* subject, int counted) {
-        figures_.add(section, "clicks counted", subject, counted, "");
-        // Compared once the pointer can have come back: the run is over.
-        pumpWatching([&] { return x_.pointer() == kRest; }, 2s);
-        figures_.add(section, "pointer back at rest", subject, x_.pointer() == kRest ? 1 : 0, "");
+    std::map<std::string, int> start(CountingApp& app) {
+        server_.take();
+        return app.tally();
+    }
+
+    // The clicks the application counted; then each thing it received, and the presses and
+    // releases the server took, so that a lost click shows where it went.
+    void report(CountingApp& app, const RunSpec& run, std::map<std::string, int> before,
+                const std::string& section, const char* subject) {
+        std::map<std::string, int> after = app.settledTally(before["clicks"] + run.clicks);
+        const ServerButtons::Counts server = server_.take();
+        figures_.add(section, "clicks counted", subject, after["clicks"] - before["clicks"], "");
+        for (const auto& [name, value] : after)
+            if (name != "clicks")
+                figures_.add(section, "received " + name, subject, value - before[name], "");
+        figures_.add(section, "server presses", subject, server.presses, "");
+        figures_.add(section, "server releases", subject, server.releases, "");
     }
 
     Figures& figures_;
     twtest::XTestClient& x_;
+    ServerButtons& server_;
 };
 
 std::vector<RunSpec> parseRuns(const char* text) {
@@ -261,17 +314,20 @@ int main(int argc, char** argv) {
     std::set<std::string> only;
     std::vector<RunSpec> runs = {{20, 200}, {5, 500}, {1, 1000}};
     int settleMs = -1;
+    bool windowManager = true;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
             only.insert(argv[++i]);
         else if (!std::strcmp(argv[i], "--settle") && i + 1 < argc)
             settleMs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--no-wm"))
+            windowManager = false;
         else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = parseRuns(argv[++i]);
         else {
             std::fprintf(stderr,
                          "usage: %s [--figures PATH] [--settle MS] [--only firefox|gtk3]... "
-                         "[--runs D:N,...]\n",
+                         "[--runs D:N,...] [--no-wm]\n",
                          argv[0]);
             return 2;
         }
@@ -290,7 +346,11 @@ int main(int argc, char** argv) {
     twtest::ChildOptions quiet;
     quiet.captureStdout = false;
     quiet.captureStderr = false;
-    twtest::ChildProcess openbox({"openbox"}, {{"DISPLAY", server.display()}}, quiet);
+    std::optional<twtest::ChildProcess> openbox;
+    if (windowManager)
+        openbox.emplace(std::vector<std::string>{"openbox"},
+                        std::map<std::string, std::string>{{"DISPLAY", server.display()}}, quiet);
+    std::printf("  window manager: %s\n", windowManager ? "openbox" : "none");
 
     int gtkArgc = 1;
     char* gtkArgv[] = {argv[0], nullptr};
@@ -301,7 +361,8 @@ int main(int argc, char** argv) {
     if (settleMs >= 0)
         Form1->Timer3->SetInterval(static_cast<unsigned>(settleMs));
     std::printf("  settle time %u ms\n", Form1->Timer3->Interval());
-    RealAppBench bench(figures, x);
+    ServerButtons serverButtons(server.display());
+    RealAppBench bench(figures, x, serverButtons);
 
     char dirTemplate[] = "/tmp/bench-real-app-XXXXXX";
     if (!mkdtemp(dirTemplate)) {

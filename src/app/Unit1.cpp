@@ -34,6 +34,12 @@ constexpr uint32_t kKeysymF2 = 0xFFBF;
 
 // How many settle periods the move back waits at most for a release the server still holds.
 constexpr int kMaxHeldChecks = 100;
+// How long a click waits at most for the last release to go through: a button that stays down
+// longer is the user's.
+constexpr uint32_t kMaxHeldClickMs = 1000;
+// Whether the last tick found the last release still held back, and since when.
+bool clickHeld = false;
+uint32_t clickHeldSinceMs = 0;
 // Settle periods the move back has waited for the release in this click, and whether it has
 // waited since it last moved the pointer back.
 int heldChecks = 0;
@@ -145,7 +151,22 @@ void TForm1::Timer2Timer(TObject*) {
         Button1->SetCaption("Start (F2)");
         return;
     }
-    CursorPoint = GetCursorPos();
+    // A window manager that grabs the button synchronously (to focus or raise on click) freezes
+    // the pointer until it answers, and the server drops a press queued behind the frozen one,
+    // release and all. So while the last click's release is still held back, the tick makes no
+    // click and the next one tries again.
+    const TPointerState pointer = GetPointerState();
+    if (PointerPlaced && pointer.Buttons.Contains(ssLeft)) {
+        const uint32_t now = GetTickCount();
+        if (!clickHeld) {
+            clickHeld = true;
+            clickHeldSinceMs = now;
+        }
+        if (now - clickHeldSinceMs < kMaxHeldClickMs)
+            return;
+    }
+    clickHeld = false;
+    CursorPoint = pointer.Position;
     // On the spot where the last click left it, the pointer has not been moved back yet (or a
     // window manager's synchronous grab still holds the motion back, and the server reports
     // the old spot): the place to go back to stays the user's.

@@ -20,9 +20,9 @@ TPoint GetCursorPos() {
     return {x, y};
 }
 
-TShiftState GetMouseButtonState() {
-    GdkModifierType mask{};
-    gdk_display_get_pointer(gdk_display_get_default(), nullptr, nullptr, nullptr, &mask);
+namespace {
+
+TShiftState buttonsOf(GdkModifierType mask) {
     uint32_t bits = 0;
     const auto add = [&](GdkModifierType bit, TShiftStateEnum member) {
         if (mask & bit)
@@ -32,6 +32,21 @@ TShiftState GetMouseButtonState() {
     add(GDK_BUTTON3_MASK, ssRight);
     add(GDK_BUTTON2_MASK, ssMiddle);
     return TShiftState::fromBits(bits);
+}
+
+} // namespace
+
+TShiftState GetMouseButtonState() {
+    GdkModifierType mask{};
+    gdk_display_get_pointer(gdk_display_get_default(), nullptr, nullptr, nullptr, &mask);
+    return buttonsOf(mask);
+}
+
+TPointerState GetPointerState() {
+    gint x = 0, y = 0;
+    GdkModifierType mask{};
+    gdk_display_get_pointer(gdk_display_get_default(), nullptr, &x, &y, &mask);
+    return {{x, y}, buttonsOf(mask)};
 }
 
 uint32_t GetTickCount() {

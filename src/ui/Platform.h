@@ -14,6 +14,13 @@ TPoint GetCursorPos();
 // state, so a release still held back by another client's synchronous grab reads as down.
 TShiftState GetMouseButtonState();
 
+// Both of the above from one query of the server.
+struct TPointerState {
+    TPoint Position;
+    TShiftState Buttons;
+};
+TPointerState GetPointerState();
+
 // Milliseconds from a monotonic clock, cut to 32 bits: compare readings by unsigned difference.
 uint32_t GetTickCount();
 

@@ -565,9 +565,6 @@ struct SlowTarget {
     int holdPressMs;
     int delay;
     int count;
-    // While a press is held, the X server itself drops some of the presses queued behind it, now
-    // and then (those of xdotool too); the clicks that arrive must still be whole, at the target.
-    bool allArrive = true;
 };
 
 class ClickRunAgainstASlowTarget : public ClickRun, public testing::WithParamInterface<SlowTarget> {
@@ -587,14 +584,8 @@ TEST_P(ClickRunAgainstASlowTarget, CountsEveryClickAndThePointerEndsWhereTheUser
     ASSERT_TRUE(pumpUntilIdle());
     expectPointerHomeOrAt({{100, 200}});
     const std::vector<Event> events = recorded();
-    const std::string clicks = leftClicksIn(events);
-    if (c.allArrive) {
-        EXPECT_EQ(clicks, clicksAt(100, 200, c.count));
-    } else {
-        const std::size_t arrived = std::count(clicks.begin(), clicks.end(), 'd');
-        EXPECT_GE(arrived, 1u);
-        EXPECT_EQ(clicks, clicksAt(100, 200, static_cast<int>(arrived)));
-    }
+    // A press sent while a held one still freezes the pointer is dropped by the server itself.
+    EXPECT_EQ(leftClicksIn(events), clicksAt(100, 200, c.count));
     const auto counted = std::count_if(events.begin(), events.end(), [](const Event& e) {
         return e.type == Event::Click && e.button_or_keycode == 1;
     });
@@ -606,9 +597,9 @@ TEST_P(ClickRunAgainstASlowTarget, CountsEveryClickAndThePointerEndsWhereTheUser
 INSTANTIATE_TEST_SUITE_P(, ClickRunAgainstASlowTarget,
                          testing::Values(SlowTarget{"LateReleaseDelay20", 2, -1, 20, 10},
                                          SlowTarget{"LateReleaseDelay5", 2, -1, 5, 20},
-                                         SlowTarget{"HeldPressDelay20", -1, 60, 20, 5, false},
-                                         SlowTarget{"HeldPressDelay5", -1, 40, 5, 10, false},
-                                         SlowTarget{"HeldPressDelay1", -1, 40, 1, 30, false}),
+                                         SlowTarget{"HeldPressDelay20", -1, 60, 20, 5},
+                                         SlowTarget{"HeldPressDelay5", -1, 40, 5, 30},
+                                         SlowTarget{"HeldPressDelay1", -1, 40, 1, 30}),
                          twtest::CaseNamer());
 
 } // namespace

@@ -6,9 +6,10 @@
 // Two ways of being a slow application, as the tool meets them on a desktop:
 //   --click-lag MS   judges each release MS ms after it came, as a browser does, and counts it as
 //                    a click only if the pointer is still inside the window then;
-//   --hold-press MS  grabs the buttons on its window synchronously, as a window manager does to
-//                    focus on click, and lets the first press through only MS ms later: until
-//                    then the server holds back every pointer event that follows.
+//   --hold-press MS  grabs the buttons on its window synchronously, as a window manager does on
+//                    its frame to focus on click, and lets each press through to a child window
+//                    only MS ms later: until then the server holds back every pointer event
+//                    that follows.
 //
 // Prints "ready <window-id>" once the window is mapped (and focused with --focus), then one line
 // per event, flushed at once (mono_us: CLOCK_MONOTONIC microseconds at receipt):
@@ -177,9 +178,19 @@ int main(int argc, char** argv) {
     hints.width = static_cast<int>(w);
     hints.height = static_cast<int>(h);
     XSetWMNormalHints(dpy, win, &hints);
-    if (holdPress)
+    if (holdPress) {
+        // As a window manager's frame: the window grabs the buttons synchronously, and a child
+        // that fills it takes the pointer events once a press is let through.
+        XSetWindowAttributes childAttrs;
+        std::memset(&childAttrs, 0, sizeof childAttrs);
+        childAttrs.event_mask =
+            ButtonPressMask | ButtonReleaseMask | (motion ? PointerMotionMask : 0);
+        XCreateWindow(dpy, win, 0, 0, w, h, 0, CopyFromParent, InputOnly, CopyFromParent,
+                      CWEventMask, &childAttrs);
+        XMapSubwindows(dpy, win);
         XGrabButton(dpy, AnyButton, AnyModifier, win, False, ButtonPressMask | ButtonReleaseMask,
                     GrabModeSync, GrabModeAsync, None, None);
+    }
     XMapRaised(dpy, win);
 
     XEvent ev;
@@ -208,12 +219,10 @@ int main(int argc, char** argv) {
             case ButtonPress:
             case ButtonRelease: {
                 const XButtonEvent& b = ev.xbutton;
-                // The press that the synchronous grab froze comes first; let through after the
-                // hold, it arrives again, now for the window itself. Later presses pass freely.
-                if (holdPress && ev.type == ButtonPress) {
-                    holdPress = false;
+                // A press on the frame froze the pointer: it goes on to the child after the
+                // hold, and every event that came in the meantime waits in the server.
+                if (holdPress && ev.type == ButtonPress && b.window == win) {
                     spendMs(holdPressMs);
-                    XUngrabButton(dpy, AnyButton, AnyModifier, win);
                     XAllowEvents(dpy, ReplayPointer, CurrentTime);
                     XFlush(dpy);
                     break;

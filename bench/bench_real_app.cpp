@@ -235,11 +235,13 @@ private:
         Form1->Edit_Y->SetText(std::to_string(target.y));
         Form1->SpinEdit1->SetValue(run.delayMs);
         Form1->SpinEdit2->SetValue(run.clicks);
+        const auto started = Clock::now();
         Form1->Button1->Click();
         const auto budget = std::chrono::milliseconds(run.delayMs * (run.clicks + 1)) + 20s;
         if (!pumpWatching([] { return !Form1->Timer2->Enabled() && !Form1->Timer3->Enabled(); },
                           budget))
             std::fprintf(stderr, "%s: the run did not end in time\n", section.c_str());
+        addRunTime(section, "tapwright", started);
         report(app, run, before, section, "tapwright");
         // Compared once the pointer can have come back: the run is over.
         pumpWatching([&] { return x_.pointer() == kRest; }, 2s);
@@ -251,6 +253,7 @@ private:
                     const std::string& section) {
         x_.warpPointer(kRest.x, kRest.y);
         const auto before = start(app);
+        const auto started = Clock::now();
         try {
             twtest::ChildProcess xdotool({"xdotool", "mousemove", std::to_string(target.x),
                                           std::to_string(target.y), "click", "--repeat",
@@ -259,6 +262,7 @@ private:
             const auto budget = std::chrono::milliseconds(run.delayMs * 2 * run.clicks) + 20s;
             if (!pumpWatching([&] { return !xdotool.running(); }, budget))
                 std::fprintf(stderr, "%s: xdotool did not end in time\n", section.c_str());
+            addRunTime(section, "xdotool", started);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "xdotool not run (%s); install the xdotool package\n", e.what());
             return;
@@ -266,6 +270,14 @@ private:
         report(app, run, before, section, "xdotool");
         // xdotool does not move back; the rest is put back by hand for the next run.
         x_.warpPointer(kRest.x, kRest.y);
+    }
+
+    // From the start to the end of the clicks, as the clicker saw it (the tool's last move back
+    // included); watched every 20 ms.
+    void addRunTime(const std::string& section, const char* subject, Clock::time_point started) {
+        figures_.add(section, "run time", subject,
+                     std::chrono::duration<double, std::milli>(Clock::now() - started).count(),
+                     "ms");
     }
 
     std::map<std::string, int> start(CountingApp& app) {

@@ -136,6 +136,8 @@ void TForm1::Button1Click(TObject*) {
     if (Edit_X->Text().empty() || Edit_Y->Text().empty())
         return;
     ClicksLeft = SpinEdit2->Value();
+    // A wait for a held release that a stop cut short does not count against this run.
+    clickHeld = false;
     TargetX = StrToInt(Edit_X->Text());
     TargetY = StrToInt(Edit_Y->Text());
     // Interval first, while disabled, so the first tick comes one full delay after the start.

@@ -157,8 +157,8 @@ void TForm1::Timer2Timer(TObject*) {
     // the pointer until it answers, and the server drops a press queued behind the frozen one,
     // release and all. So while the last click's release is still held back, the tick makes no
     // click and the next one tries again.
-    const TPointerState pointer = GetPointerState();
-    if (PointerPlaced && pointer.Buttons.Contains(ssLeft)) {
+    const PointerState pointer = pointerState();
+    if (PointerPlaced && pointer.buttons.Contains(ssLeft)) {
         const uint32_t now = GetTickCount();
         if (!clickHeld) {
             clickHeld = true;
@@ -168,7 +168,7 @@ void TForm1::Timer2Timer(TObject*) {
             return;
     }
     clickHeld = false;
-    CursorPoint = pointer.Position;
+    CursorPoint = pointer.position;
     // On the spot where the last click left it, the pointer has not been moved back yet (or a
     // window manager's synchronous grab still holds the motion back, and the server reports
     // the old spot): the place to go back to stays the user's.

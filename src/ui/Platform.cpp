@@ -42,7 +42,7 @@ TShiftState GetMouseButtonState() {
     return buttonsOf(mask);
 }
 
-TPointerState GetPointerState() {
+PointerState pointerState() {
     gint x = 0, y = 0;
     GdkModifierType mask{};
     gdk_display_get_pointer(gdk_display_get_default(), nullptr, &x, &y, &mask);

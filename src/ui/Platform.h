@@ -15,11 +15,11 @@ TPoint GetCursorPos();
 TShiftState GetMouseButtonState();
 
 // Both of the above from one query of the server.
-struct TPointerState {
-    TPoint Position;
-    TShiftState Buttons;
+struct PointerState {
+    TPoint position;
+    TShiftState buttons;
 };
-TPointerState GetPointerState();
+PointerState pointerState();
 
 // Milliseconds from a monotonic clock, cut to 32 bits: compare readings by unsigned difference.
 uint32_t GetTickCount();

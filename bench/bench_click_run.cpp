@@ -17,11 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +31,8 @@
 #include "EventCost.h"
 #include "Figures.h"
 #include "GuiLoop.h"
+#include "Options.h"
+#include "ProcFs.h"
 #include "Startup.h"
 #include "Stats.h"
 #include "TApplication.h"
@@ -52,16 +52,9 @@ constexpr int kRateRuns = 3;
 // Longer than one poll period, so each F2 press lands at a fresh phase of the poll.
 constexpr int kPhaseSpreadMs = 100;
 
-// CPU time of a task, nanosecond resolution: /proc/<pid>/schedstat of the process's main thread.
+// CPU time of a process's main thread, nanosecond resolution.
 double cpuUs(pid_t pid) {
-    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), "r");
-    unsigned long long ns = 0;
-    if (file) {
-        if (std::fscanf(file, "%llu", &ns) != 1)
-            ns = 0;
-        std::fclose(file);
-    }
-    return double(ns) / 1000.0;
+    return twtest::mainThreadCpuSeconds(pid) * 1e6;
 }
 
 std::string sectionName(int delayMs, int clicks) {
@@ -211,17 +204,27 @@ public:
         double xdotoolServerCpuUs = 0; // 0 when xdotool did not run
     };
 
+    // `count` timed runs, lowest `key` first: the median is the one in the middle.
+    template <class Key>
+    std::vector<ToolRun> sortedRuns(int count, int delayMs, int clicks, Start how, bool beside,
+                                    Key key) {
+        std::vector<ToolRun> runs;
+        runs.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            runs.push_back(timedToolRun(delayMs, clicks, how, beside));
+        std::sort(runs.begin(), runs.end(),
+                  [&](const ToolRun& a, const ToolRun& b) { return key(a) < key(b); });
+        return runs;
+    }
+
     // With rateShare, the run is made kRateRuns times, each beside its own event timing, and
     // the run with the median share is reported: the load of a shared machine moves between a
     // run and the events timed beside it, and one pair alone can be off by several per cent.
     Measured period(int delayMs, int clicks, bool withXdotool, bool rateShare = false) {
         const std::string section = sectionName(delayMs, clicks);
-        std::vector<ToolRun> runs;
-        for (int i = 0; i < (rateShare ? kRateRuns : 1); ++i)
-            runs.push_back(timedToolRun(delayMs, clicks, Start::F2, rateShare));
-        std::sort(runs.begin(), runs.end(), [](const ToolRun& a, const ToolRun& b) {
-            return a.sharePercent < b.sharePercent;
-        });
+        const std::vector<ToolRun> runs =
+            sortedRuns(rateShare ? kRateRuns : 1, delayMs, clicks, Start::F2, rateShare,
+                       [](const ToolRun& run) { return run.sharePercent; });
         const ToolRun& tool = runs[runs.size() / 2];
         report(section, "tapwright", tool.stats, rateShare);
         if (rateShare) {
@@ -255,12 +258,9 @@ public:
     // count: the run with the median rate of kRateRuns.
     void mouseStarted(int delayMs, int clicks, const Measured& beside) {
         const std::string section = sectionName(delayMs, clicks) + ", on Start";
-        std::vector<ToolRun> runs;
-        for (int i = 0; i < kRateRuns; ++i)
-            runs.push_back(timedToolRun(delayMs, clicks, Start::Mouse, false));
-        std::sort(runs.begin(), runs.end(), [](const ToolRun& a, const ToolRun& b) {
-            return a.stats.clicksPerSecond < b.stats.clicksPerSecond;
-        });
+        const std::vector<ToolRun> runs =
+            sortedRuns(kRateRuns, delayMs, clicks, Start::Mouse, false,
+                       [](const ToolRun& run) { return run.stats.clicksPerSecond; });
         const ToolRun& tool = runs[runs.size() / 2];
         figures_.add(section, "clicks", "tapwright", double(tool.stats.clicks), "");
         figures_.add(section, "clicks/s", "tapwright", tool.stats.clicksPerSecond, "1/s");
@@ -328,22 +328,13 @@ private:
 
 int main(int argc, char** argv) {
     Figures figures(argc, argv);
-    std::set<std::string> only;
+    Parts parts;
     int rateClicks = 1000;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
-            only.insert(argv[++i]);
-        else if (std::strcmp(argv[i], "--rate-clicks") == 0 && i + 1 < argc)
-            rateClicks = std::atoi(argv[++i]);
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--figures PATH] [--only period|rate|mouse|xdotool|f2|poll]"
-                         "... [--rate-clicks N]\n",
-                         argv[0]);
-            return 2;
-        }
-    }
-    const auto wanted = [&](const char* part) { return only.empty() || only.count(part) > 0; };
+    if (!parseOptions(argc, argv,
+                      {{"--only", parts.onlyOption()},
+                       {"--rate-clicks", [&](const char* n) { rateClicks = std::atoi(n); }}},
+                      "[--only period|rate|mouse|xdotool|f2|poll]... [--rate-clicks N]"))
+        return 2;
 
     twtest::XvfbServer server;
     server.setAsDisplay();
@@ -362,23 +353,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the main window was not mapped\n");
 
     ClickRunBench bench(figures, client, target, server);
-    const bool xdotool = wanted("xdotool");
-    const bool mouse = wanted("mouse");
-    if (wanted("period") || mouse) {
+    const bool xdotool = parts.wanted("xdotool");
+    const bool mouse = parts.wanted("mouse");
+    if (parts.wanted("period") || mouse) {
         const auto at20 = bench.period(20, 200, xdotool);
         if (mouse)
             bench.mouseStarted(20, 200, at20);
     }
-    if (wanted("period"))
+    if (parts.wanted("period"))
         bench.period(50, 100, xdotool);
-    if (wanted("rate") || mouse) {
+    if (parts.wanted("rate") || mouse) {
         const auto at1 = bench.period(1, rateClicks, xdotool, true);
         if (mouse)
             bench.mouseStarted(1, rateClicks, at1);
     }
-    if (wanted("f2"))
+    if (parts.wanted("f2"))
         bench.reaction();
-    if (wanted("poll"))
+    if (parts.wanted("poll"))
         bench.idlePoll();
     app.EndProcess();
     Form1 = nullptr;

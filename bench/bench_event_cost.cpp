@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 
 #include "Figures.h"
 #include "HeadlessServices.h"
+#include "ProcFs.h"
 #include "TestXlib.h"
 #include "XMouseInput.h"
 #include "XvfbServer.h"
@@ -36,9 +36,7 @@ pid_t serverPid = 0;
 // The X server's CPU time so far, nanosecond resolution: /proc/<pid>/schedstat of its main
 // thread, where Xvfb does all its work.
 double serverCpuUs() {
-    std::ifstream schedstat("/proc/" + std::to_string(serverPid) + "/schedstat");
-    unsigned long long ns = 0;
-    return schedstat >> ns ? double(ns) / 1000.0 : 0.0;
+    return twtest::mainThreadCpuSeconds(serverPid) * 1e6;
 }
 
 // Times the loop as Google Benchmark does and adds the server's CPU per event.

@@ -2,7 +2,6 @@
 // X connections, and a long run at delay 1 set up through the window as a user would.
 //
 //   bench_process [--figures PATH] [--starts N] [--idle-seconds S] [--long-clicks N]
-#include <dirent.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -10,10 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +20,8 @@
 #include "ClickTarget.h"
 #include "EventCost.h"
 #include "Figures.h"
+#include "Options.h"
+#include "ProcFs.h"
 #include "Stats.h"
 #include "WaitFor.h"
 #include "XvfbServer.h"
@@ -87,43 +85,13 @@ struct CpuTime {
 };
 
 CpuTime cpuTime(pid_t pid) {
-    CpuTime t;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The command name may hold blanks and parentheses: fields count from the last ')'.
-    const auto close = line.rfind(')');
-    if (close != std::string::npos) {
-        std::istringstream fields(line.substr(close + 2));
-        std::vector<std::string> f;
-        for (std::string w; fields >> w;)
-            f.push_back(w);
-        if (f.size() > 12)
-            t.statSeconds =
-                double(std::stoull(f[11]) + std::stoull(f[12])) / double(::sysconf(_SC_CLK_TCK));
-    }
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    if (DIR* dir = ::opendir(tasks.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream sched(tasks + "/" + entry->d_name + "/schedstat");
-            unsigned long long ns = 0;
-            if (sched >> ns)
-                t.schedSeconds += double(ns) / 1e9;
-        }
-        ::closedir(dir);
-    }
-    return t;
+    const auto stat = twtest::procStat(pid);
+    return {stat ? stat->cpuSeconds : 0.0, twtest::allThreadsCpuSeconds(pid)};
 }
 
 // VmRSS in MiB; 0 when unreadable.
 double residentMiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0;
+    return static_cast<double>(std::max(0L, twtest::residentKb(pid))) / 1024.0;
 }
 
 class ProcessBench {
@@ -297,21 +265,12 @@ private:
 int main(int argc, char** argv) {
     Figures figures(argc, argv);
     int starts = 10, idleSeconds = 10, longClicks = 10000;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--starts") == 0 && i + 1 < argc)
-            starts = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--idle-seconds") == 0 && i + 1 < argc)
-            idleSeconds = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--long-clicks") == 0 && i + 1 < argc)
-            longClicks = std::atoi(argv[++i]);
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--figures PATH] [--starts N] [--idle-seconds S] "
-                         "[--long-clicks N]\n",
-                         argv[0]);
-            return 2;
-        }
-    }
+    if (!parseOptions(argc, argv,
+                      {{"--starts", [&](const char* n) { starts = std::atoi(n); }},
+                       {"--idle-seconds", [&](const char* s) { idleSeconds = std::atoi(s); }},
+                       {"--long-clicks", [&](const char* n) { longClicks = std::atoi(n); }}},
+                      "[--starts N] [--idle-seconds S] [--long-clicks N]"))
+        return 2;
     twtest::XvfbServer server;
     // For the events this process times itself; the tool gets DISPLAY in its own environment.
     server.setAsDisplay();

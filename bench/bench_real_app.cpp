@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +24,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +33,7 @@
 #include "ChildProcess.h"
 #include "Figures.h"
 #include "GuiLoop.h"
+#include "Options.h"
 #include "ProgramSearch.h"
 #include "ServerButtons.h"
 #include "Startup.h"
@@ -323,28 +322,17 @@ std::vector<RunSpec> parseRuns(const char* text) {
 
 int main(int argc, char** argv) {
     Figures figures(argc, argv);
-    std::set<std::string> only;
+    Parts parts;
     std::vector<RunSpec> runs = {{20, 200}, {5, 500}, {1, 1000}};
     int settleMs = -1;
     bool windowManager = true;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
-            only.insert(argv[++i]);
-        else if (!std::strcmp(argv[i], "--settle") && i + 1 < argc)
-            settleMs = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--no-wm"))
-            windowManager = false;
-        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
-            runs = parseRuns(argv[++i]);
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--figures PATH] [--settle MS] [--only firefox|gtk3]... "
-                         "[--runs D:N,...] [--no-wm]\n",
-                         argv[0]);
-            return 2;
-        }
-    }
-    const auto wanted = [&](const char* part) { return only.empty() || only.count(part) > 0; };
+    if (!parseOptions(argc, argv,
+                      {{"--only", parts.onlyOption()},
+                       {"--settle", [&](const char* ms) { settleMs = std::atoi(ms); }},
+                       {"--runs", [&](const char* list) { runs = parseRuns(list); }}},
+                      "[--settle MS] [--only firefox|gtk3]... [--runs D:N,...] [--no-wm]",
+                      {{"--no-wm", [&] { windowManager = false; }}}))
+        return 2;
     if (!onPath("openbox")) {
         std::printf(
             "bench_real_app: openbox is not installed; skipped (apt-get install openbox)\n");
@@ -411,7 +399,7 @@ int main(int argc, char** argv) {
          "apt-get install gir1.2-gtk-3.0 python3-gi"},
     };
     for (const Candidate& c : candidates) {
-        if (!wanted(c.part))
+        if (!parts.wanted(c.part))
             continue;
         if (!onPath(c.program)) {
             std::printf("bench_real_app: %s is not installed; skipped (%s)\n", c.part, c.install);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -80,6 +81,7 @@ std::uint8_t toByte(double value) {
 PixbufOwner drawIcon(int size) {
     const double scale = size / kGridUnits;
     std::vector<Point> polygon;
+    polygon.reserve(kPointer.size());
     for (const Point& p : kPointer)
         polygon.push_back({p.x * scale, p.y * scale});
     const double outlineWidth = scale;
@@ -105,7 +107,7 @@ PixbufOwner drawIcon(int size) {
                     ++covered;
                 }
             }
-            guchar* out = pixels + y * stride + x * 4;
+            guchar* out = pixels + std::ptrdiff_t{y} * stride + std::ptrdiff_t{x} * 4;
             // Colour is averaged over the covered samples only: GdkPixbuf stores straight alpha.
             const double n = covered ? covered : 1;
             out[0] = toByte(sum.r / n);

@@ -1,6 +1,7 @@
 // TApplication.cpp: start, event loop, end of process and the error report.
 #include "TApplication.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -112,8 +113,7 @@ void TApplication::EndProcess() noexcept {
     terminated_ = true;
     if (OnEndProcess)
         runGuarded([&] { OnEndProcess(); });
-    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
-        (*it)->Destroy();
+    std::for_each(forms_.rbegin(), forms_.rend(), [](const auto& form) { form->Destroy(); });
     forms_.clear();
     mainForm_ = nullptr;
 }

@@ -82,7 +82,7 @@ std::string clicksAt(int x, int y, int count) {
     const std::string at = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
     std::string clicks;
     for (int i = 0; i < count; ++i)
-        clicks += "down" + at + " up" + at + " ";
+        clicks.append("down").append(at).append(" up").append(at).append(" ");
     return clicks;
 }
 

@@ -32,13 +32,10 @@ namespace {
 using namespace std::chrono_literals;
 // The scene (recorder, target, rest) and the tool driven through its window.
 using namespace twe2e;
-using twtest::Event;
-using twtest::Recorder;
-using twtest::ScreenPoint;
 
 class EndToEnd : public twtest::XvfbTest {
 protected:
-    std::unique_ptr<Recorder> startRecorder(twtest::RecorderOptions options = {}) {
+    std::unique_ptr<Recorder> startRecorder(const twtest::RecorderOptions& options = {}) {
         auto recorder = std::make_unique<Recorder>(display(), kRecorderX, kRecorderY, kRecorderSize,
                                                    kRecorderSize, options);
         EXPECT_TRUE(recorder->waitReady()) << recorder->describe();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "Recorder.h"
 #include "TestXlib.h"
 #include "XTestClient.h"
 
@@ -19,6 +20,11 @@
 #endif
 
 namespace twe2e {
+
+// The scene's own words, for the tests that speak in twe2e.
+using twtest::Event;
+using twtest::Recorder;
+using twtest::ScreenPoint;
 
 // A rectangle in the main window's client area, where the layout puts a control.
 struct ClientRect {

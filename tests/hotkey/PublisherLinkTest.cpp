@@ -22,6 +22,7 @@
 #include "CaseName.h"
 #include "DialogAnswerer.h"
 #include "MainWindowFixture.h"
+#include "ProcFs.h"
 #include "ScopedEnv.h"
 #include "TestXlib.h"
 #include "Unit1.h"
@@ -46,19 +47,11 @@ void writeFile(const std::string& path, const std::string& content, fs::perms mo
     fs::permissions(path, mode);
 }
 
-// "pid (comm) state ppid ..." of a process; empty when it is gone (reaped).
-std::string procStat(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 // The state letter of a process ('Z': exited but not reaped), or 0 when it is gone.
 char procState(pid_t pid) {
-    const std::string stat = procStat(pid);
+    const std::string stat = twtest::procStatLine(pid);
     const auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+    return close == std::string::npos || close + 2 >= stat.size() ? '\0' : stat[close + 2];
 }
 
 // Children of this process whose program is named xdg-open, zombies included.
@@ -68,7 +61,7 @@ int openerChildren() {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const std::string stat = procStat(std::stoi(name));
+        const std::string stat = twtest::procStatLine(std::stoi(name));
         const auto open = stat.find('('), close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos)
             continue;

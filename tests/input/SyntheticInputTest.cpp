@@ -1,4 +1,4 @@
-// SyntheticInputTest.cpp: the globals' creation and their release order.
+// SyntheticInputTest.cpp: the globals' release order (XInputTest sees what they send).
 #include "SyntheticInput.h"
 
 #include <memory>
@@ -10,19 +10,8 @@
 #include "EventLog.h"
 #include "RecordingKeyInput.h"
 #include "RecordingMouseInput.h"
-#include "XKeyInput.h"
-#include "XMouseInput.h"
 
 namespace {
-
-TEST(SyntheticInput, CreatesTheX11ObjectsAndReleasesBoth) {
-    CreateSyntheticInput();
-    EXPECT_NE(dynamic_cast<TXMouseInput*>(GlobalMouseInput.get()), nullptr);
-    EXPECT_NE(dynamic_cast<TXKeyInput*>(GlobalKeyInput.get()), nullptr);
-    ReleaseSyntheticInput();
-    EXPECT_EQ(GlobalMouseInput, nullptr);
-    EXPECT_EQ(GlobalKeyInput, nullptr);
-}
 
 // A handler that runs while an object dies must find its global already null.
 TEST(SyntheticInput, ReleasesMouseFirstEachGlobalNullBeforeItsObjectDies) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,8 +17,8 @@
 
 #include "ChildProcess.h"
 #include "FakeControl.h"
-#include "FdCount.h"
 #include "HeadlessServices.h"
+#include "ProcFs.h"
 #include "Recorder.h"
 #include "ScopedEnv.h"
 #include "SyntheticInput.h"
@@ -122,6 +123,23 @@ TEST_F(XInputTest, EachButtonArrivesAsItsXButtonWhereTheMotionPutThePointer) {
         << recorder->describe();
     EXPECT_EQ(recorder->events(Event::ButtonDown).at(0).x, 50);
     EXPECT_EQ(recorder->events(Event::ButtonDown).at(0).y, 70);
+}
+
+TEST_F(XInputTest, CreateSyntheticInputMakesTwoGlobalsThatReachTheServer) {
+    auto recorder = startRecorder(true);
+    GlobalKeyInput.reset();
+    CreateSyntheticInput();
+    GlobalMouseInput->ClickButton(mbLeft, {}, 200, 210);
+    GlobalKeyInput->TapKey(VK_A);
+    ReleaseSyntheticInput();
+    EXPECT_EQ(GlobalMouseInput, nullptr);
+    EXPECT_EQ(GlobalKeyInput, nullptr);
+
+    ASSERT_TRUE(recorder->waitForCount(Event::KeyUp, 1)) << recorder->describe();
+    EXPECT_EQ(describeInput(recorder->events()),
+              (Lines{"button down 1 at 200,210", "button up 1 at 200,210", "key down 0x61",
+                     "key up 0x61"}))
+        << recorder->describe();
 }
 
 TEST_F(XInputTest, ThePointerEndsWhereTheMotionPutIt) {
@@ -334,10 +352,10 @@ TEST_F(XInputTest, TenThousandEventsLeaveNoConnectionOrDescriptorBehind) {
 // The tool's click, as fast as it goes: every event's connection closes right after its request,
 // and the server drops what a client that has gone still had queued unless the send waited for it.
 TEST_F(XInputTest, AThousandClicksAllArriveAtTheTarget) {
-    constexpr int kClicks = 1000;
+    constexpr std::size_t kClicks = 1000;
     const twtest::ScreenPoint target{250, 260};
     auto recorder = startRecorder(false);
-    for (int i = 0; i < kClicks; ++i) {
+    for (std::size_t i = 0; i < kClicks; ++i) {
         mouse->MovePointer({}, target.x, target.y);
         mouse->PressButton(mbLeft, {});
         mouse->ReleaseButton(mbLeft, {});
@@ -354,8 +372,8 @@ TEST_F(XInputTest, AThousandClicksAllArriveAtTheTarget) {
     const Lines seen = describeInput(recorder->events());
     const std::string down = "button down 1 at 250,260";
     const std::string up = "button up 1 at 250,260";
-    ASSERT_EQ(seen.size(), size_t{2 * kClicks + 2});
-    for (int i = 0; i < kClicks; ++i) {
+    ASSERT_EQ(seen.size(), 2 * kClicks + 2);
+    for (std::size_t i = 0; i < kClicks; ++i) {
         ASSERT_EQ(seen[2 * i], down) << "click " << i;
         ASSERT_EQ(seen[2 * i + 1], up) << "click " << i;
     }
@@ -399,7 +417,10 @@ protected:
         server_.reset();
     }
 
-    HeadlessServices services;
+    // Headless, with a clock that moves 1 ms per event processing.
+    struct CountingServices : HeadlessServices {
+        uint32_t tickCount() override { return static_cast<uint32_t>(processings); }
+    } services;
 
 private:
     std::unique_ptr<twtest::XvfbServer> server_;
@@ -428,31 +449,47 @@ TEST_P(NoInjectionTest, EverySendReportsNothingSentAndLeavesNoDescriptor) {
     EXPECT_EQ(twtest::openFdCount(), fdsBefore);
 }
 
-TEST_P(NoInjectionTest, EveryOperationReturnsAndTheProcessGoesOn) {
+// With all three modifiers held, each hold and each release of them is three key events, one
+// event processing each; a motion, press or release on its own adds one more (not inside a
+// press or release at a point). The clock moves 1 ms per processing, so a wait of n ms is n.
+TEST_P(NoInjectionTest, EveryOperationReturnsAfterAllItsEventProcessing) {
     auto mouse = NewXMouseInput();
     const FakeControl control({10, 10});
     const TShiftState all{ssShift, ssAlt, ssCtrl};
-    mouse->MovePointer(all, 1, 2);
-    mouse->PressButton(mbLeft, all);
-    mouse->ReleaseButton(mbRight, all);
-    mouse->PressButton(mbMiddle, all, 1, 2);
-    mouse->PressButton(mbExtra1, all, control, 1, 2);
-    mouse->ReleaseButton(mbExtra2, all, 1, 2);
-    mouse->ReleaseButton(mbLeft, all, control, 1, 2);
-    mouse->ClickButton(mbLeft, all);
-    mouse->ClickButton(mbLeft, all, 1, 2);
-    mouse->ClickButton(mbLeft, all, control, 1, 2);
-    mouse->DoubleClickButton(mbLeft, all);
-    mouse->DoubleClickButton(mbLeft, all, 1, 2);
-    mouse->DoubleClickButton(mbLeft, all, control, 1, 2);
-    mouse->MovePointer(all, 5, 5, 25);
-    mouse->MovePointer(all, control, 5, 5, 0);
-    mouse->MovePointerBy(all, 5, 5, 0);
-    GlobalKeyInput->TapKeys("AZ09 \r\b");
-    GlobalKeyInput->HoldModifiers(all);
-    GlobalKeyInput->ReleaseModifiers(all);
-    // Still here, and the operations ran their event processing to the end.
-    EXPECT_GT(services.processings, 0);
+    const struct {
+        const char* operation;
+        std::function<void()> run;
+        long processings;
+    } kOperations[] = {
+        {"MovePointer", [&] { mouse->MovePointer(all, 1, 2); }, 7},
+        {"PressButton", [&] { mouse->PressButton(mbLeft, all); }, 7},
+        {"ReleaseButton", [&] { mouse->ReleaseButton(mbRight, all); }, 7},
+        {"PressButton at a point", [&] { mouse->PressButton(mbMiddle, all, 1, 2); }, 6},
+        {"PressButton on a control", [&] { mouse->PressButton(mbExtra1, all, control, 1, 2); }, 6},
+        {"ReleaseButton at a point", [&] { mouse->ReleaseButton(mbExtra2, all, 1, 2); }, 14},
+        {"ReleaseButton on a control", [&] { mouse->ReleaseButton(mbLeft, all, control, 1, 2); },
+         14},
+        {"ClickButton", [&] { mouse->ClickButton(mbLeft, all); }, 14},
+        {"ClickButton at a point", [&] { mouse->ClickButton(mbLeft, all, 1, 2); }, 21},
+        {"ClickButton on a control", [&] { mouse->ClickButton(mbLeft, all, control, 1, 2); }, 21},
+        {"DoubleClickButton", [&] { mouse->DoubleClickButton(mbLeft, all); }, 28},
+        {"DoubleClickButton at a point", [&] { mouse->DoubleClickButton(mbLeft, all, 1, 2); }, 35},
+        {"DoubleClickButton on a control",
+         [&] { mouse->DoubleClickButton(mbLeft, all, control, 1, 2); }, 35},
+        // Waits 20 and 5 before its two steps, then the motion to the end once more.
+        {"stepped MovePointer", [&] { mouse->MovePointer(all, 5, 5, 25); }, 20 + 7 + 5 + 7 + 7},
+        {"MovePointer on a control", [&] { mouse->MovePointer(all, control, 5, 5, 0); }, 7},
+        {"MovePointerBy", [&] { mouse->MovePointerBy(all, 5, 5, 0); }, 7},
+        {"TapKeys", [&] { GlobalKeyInput->TapKeys("AZ09 \r\b"); }, 14},
+        {"HoldModifiers", [&] { GlobalKeyInput->HoldModifiers(all); }, 3},
+        {"ReleaseModifiers", [&] { GlobalKeyInput->ReleaseModifiers(all); }, 3},
+    };
+    for (const auto& op : kOperations) {
+        SCOPED_TRACE(op.operation);
+        services.processings = 0;
+        op.run();
+        EXPECT_EQ(services.processings, op.processings);
+    }
 }
 
 } // namespace

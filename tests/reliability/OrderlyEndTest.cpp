@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "CaseName.h"
+#include "ProcFs.h"
 #include "Recorder.h"
 #include "TestXlib.h"
 #include "ToolProbe.h"
@@ -29,9 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 // The scene (recorder, target, rest) and the tool driven through its window.
 using namespace twe2e;
-using twtest::Event;
-using twtest::Recorder;
-using twtest::ScreenPoint;
 
 // Enough clicks seen that the run is surely under way; the count is far from its end.
 constexpr std::size_t kClicksBeforeFault = 20;
@@ -155,7 +153,7 @@ protected:
     // The tool opens its GUI connection at start and its hotkey connection when the window is
     // created; with no other sockets, they are its lowest and second socket.
     int toolSocket(std::size_t index) {
-        const std::vector<int> sockets = twrel::socketFds(tool->process().pid());
+        const std::vector<int> sockets = twtest::socketFds(tool->process().pid());
         EXPECT_EQ(sockets.size(), 2u) << "expected the GUI and the hotkey connection";
         return sockets.size() == 2 ? sockets[index] : -1;
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ProcFs.h"
 #include "Recorder.h"
 #include "ToolProbe.h"
 #include "ToolSession.h"
@@ -19,7 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 // The scene (recorder, target, rest) and the tool driven through its window.
 using namespace twe2e;
-using twtest::Event;
 
 constexpr long kDefaultClicks = 10000;
 // After the warm-up the run allocates nothing that it keeps: what memory it uses for a click it
@@ -52,7 +52,7 @@ TEST_F(Soak, ThousandsOfFastClicksLeaveNoTrace) {
     const std::vector<char> emptyCountdown = tool.countdownPixels();
     ASSERT_FALSE(emptyCountdown.empty());
 
-    const int fdsBefore = twrel::openFdCount(pid);
+    const int fdsBefore = twtest::openFdCount(pid);
     const int clientsBefore = x().clientCount();
     const auto started = std::chrono::steady_clock::now();
     tool.clickStartThenRestAt(kRest);
@@ -60,7 +60,7 @@ TEST_F(Soak, ThousandsOfFastClicksLeaveNoTrace) {
     ASSERT_TRUE(twtest::waitFor(
         [&] { return recorder.count(Event::ButtonUp) >= std::size_t(warmUp); }, runDeadline, 20ms))
         << recorder.describe() << tool.describe();
-    const long rssWarm = twrel::residentKb(pid);
+    const long rssWarm = twtest::residentKb(pid);
 
     ASSERT_TRUE(twtest::waitFor(
         [&] { return recorder.count(Event::ButtonUp) >= std::size_t(clicks); }, runDeadline, 100ms))
@@ -74,8 +74,8 @@ TEST_F(Soak, ThousandsOfFastClicksLeaveNoTrace) {
     // The last click's connection closes a moment after its events arrive.
     int clientsAfter = -1, fdsAfter = -1;
     twtest::waitFor([&] { return (clientsAfter = x().clientCount()) == clientsBefore; }, 10s, 5ms);
-    twtest::waitFor([&] { return (fdsAfter = twrel::openFdCount(pid)) == fdsBefore; }, 10s, 5ms);
-    const long rssEnd = twrel::residentKb(pid);
+    twtest::waitFor([&] { return (fdsAfter = twtest::openFdCount(pid)) == fdsBefore; }, 10s, 5ms);
+    const long rssEnd = twtest::residentKb(pid);
 
     ASSERT_TRUE(twrel::drainRecorder(x(), recorder)) << recorder.describe();
     const twrel::ClickTally tally = twrel::tallyClicks(recorder);

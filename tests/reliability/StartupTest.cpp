@@ -20,8 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace twe2e;
-using twtest::Event;
-using twtest::Recorder;
 
 // A server with the recorder of the scene, and a connection to work it.
 struct Screen {

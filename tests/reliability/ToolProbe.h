@@ -1,12 +1,9 @@
-// ToolProbe.h: what a user can see of the running tool from outside: its /proc entries and the
-// clicks a recorder window received.
+// ToolProbe.h: what a user can see of the running tool from outside: the clicks a recorder
+// window received (its /proc entries are in ProcFs.h).
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "Recorder.h"
 
@@ -15,13 +12,6 @@ class XTestClient;
 }
 
 namespace twrel {
-
-// Entries of /proc/<pid>/fd; -1 if the process is gone.
-int openFdCount(pid_t pid);
-// The fd numbers of the process's sockets, lowest first.
-std::vector<int> socketFds(pid_t pid);
-// VmRSS from /proc/<pid>/status in kB; -1 if it cannot be read.
-long residentKb(pid_t pid);
 
 // The left-button events a recorder saw, checked to form whole clicks.
 struct ClickTally {

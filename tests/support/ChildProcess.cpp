@@ -22,6 +22,8 @@ extern char** environ;
 
 namespace twtest {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 std::runtime_error sysError(const std::string& what) {
@@ -84,7 +86,8 @@ std::string findInPath(const std::string& program, const std::string& path) {
 }
 
 ChildProcess::ChildProcess(std::vector<std::string> argv,
-                           std::map<std::string, std::string> extraEnv, ChildOptions options)
+                           const std::map<std::string, std::string>& extraEnv,
+                           const ChildOptions& options)
     : argv_(std::move(argv)) {
     if (argv_.empty())
         throw std::runtime_error("ChildProcess: empty argv");
@@ -103,8 +106,9 @@ ChildProcess::ChildProcess(std::vector<std::string> argv,
     std::vector<std::string> envStrings;
     envStrings.reserve(env.size());
     for (const auto& [name, value] : env)
-        envStrings.push_back(name + "=" + value);
+        envStrings.emplace_back(name).append("=").append(value);
     std::vector<char*> envp;
+    envp.reserve(envStrings.size() + 1);
     for (auto& s : envStrings)
         envp.push_back(s.data());
     envp.push_back(nullptr);

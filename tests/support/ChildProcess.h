@@ -15,8 +15,6 @@
 
 namespace twtest {
 
-using namespace std::chrono_literals;
-
 struct ChildOptions {
     // Capture the stream into memory (true) or send it to /dev/null (false).
     bool captureStdout = true;
@@ -42,8 +40,8 @@ struct ChildOptions {
 class ChildProcess {
 public:
     explicit ChildProcess(std::vector<std::string> argv,
-                          std::map<std::string, std::string> extraEnv = {},
-                          ChildOptions options = {});
+                          const std::map<std::string, std::string>& extraEnv = {},
+                          const ChildOptions& options = {});
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess();
@@ -56,7 +54,7 @@ public:
     // Waits until the child has exited and been reaped; then also waits (at most 2 s more) for
     // the output pipes to reach end of file, so stdoutText() is complete unless a grandchild
     // keeps them open. Returns whether the child exited in time.
-    bool waitExit(std::chrono::milliseconds deadline = 10s);
+    bool waitExit(std::chrono::milliseconds deadline = std::chrono::seconds(10));
     bool exited() const;
     // Exit code, or 128 + signal number when killed by a signal; -1 while still running.
     int exitStatus() const;
@@ -64,7 +62,7 @@ public:
     void sendSignal(int sig);
     // SIGTERM, wait up to grace, then SIGKILL and wait; idempotent. Like waitExit, lets the
     // output reach EOF (2 s at most). Returns the exit status.
-    int kill(std::chrono::milliseconds grace = 2s);
+    int kill(std::chrono::milliseconds grace = std::chrono::seconds(2));
 
     // Snapshots of what the child has written so far.
     std::string stdoutText() const;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <utility>
 
 namespace twtest {
+
+using namespace std::chrono_literals;
 
 const char* toString(Event::Type type) {
     switch (type) {
@@ -73,7 +76,7 @@ bool parseLine(const std::string& line, Event& e) {
 } // namespace
 
 Recorder::Recorder(const std::string& display, int x, int y, int w, int h,
-                   RecorderOptions options) {
+                   const RecorderOptions& options) {
     char geometry[96];
     std::snprintf(geometry, sizeof geometry, "%dx%d%+d%+d", w, h, x, y);
     std::vector<std::string> argv = {options.program, "--display", display,      "--geometry",
@@ -119,25 +122,33 @@ void Recorder::parseNew() {
     parsed_ += pos;
 }
 
-bool Recorder::waitReady(std::chrono::milliseconds deadline) {
+bool Recorder::waitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
     using clock = std::chrono::steady_clock;
     const auto end = clock::now() + deadline;
     while (true) {
-        std::size_t seen;
+        std::size_t seen = 0;
         {
             std::lock_guard lock(mutex_);
             parseNew();
-            if (ready_)
+            if (done())
                 return true;
             seen = parsed_;
         }
-        auto now = clock::now();
-        if (now >= end || process_->stdoutClosed())
-            return false;
+        const auto now = clock::now();
+        if (now >= end || process_->stdoutClosed()) {
+            // The last lines may have come with the end of the output.
+            std::lock_guard lock(mutex_);
+            parseNew();
+            return done();
+        }
         // Wakes as soon as more output comes (or 50 ms, to notice a quiet death).
         process_->waitForStdoutBeyond(
             seen, std::min(std::chrono::duration_cast<std::chrono::milliseconds>(end - now), 50ms));
     }
+}
+
+bool Recorder::waitReady(std::chrono::milliseconds deadline) {
+    return waitUntil([&] { return ready_; }, deadline);
 }
 
 bool Recorder::ready() {
@@ -168,32 +179,19 @@ std::vector<Event> Recorder::events(Event::Type type) {
     return result;
 }
 
+std::size_t Recorder::countParsed(Event::Type type) const {
+    return static_cast<std::size_t>(std::count_if(events_.begin(), events_.end(),
+                                                  [&](const Event& e) { return e.type == type; }));
+}
+
 std::size_t Recorder::count(Event::Type type) {
     std::lock_guard lock(mutex_);
     parseNew();
-    std::size_t n = 0;
-    for (const auto& e : events_)
-        n += e.type == type;
-    return n;
+    return countParsed(type);
 }
 
 bool Recorder::waitForCount(Event::Type type, std::size_t n, std::chrono::milliseconds deadline) {
-    using clock = std::chrono::steady_clock;
-    const auto end = clock::now() + deadline;
-    while (true) {
-        if (count(type) >= n)
-            return true;
-        auto now = clock::now();
-        if (now >= end || process_->stdoutClosed())
-            return count(type) >= n;
-        std::size_t seen;
-        {
-            std::lock_guard lock(mutex_);
-            seen = parsed_;
-        }
-        process_->waitForStdoutBeyond(
-            seen, std::min(std::chrono::duration_cast<std::chrono::milliseconds>(end - now), 50ms));
-    }
+    return waitUntil([&] { return countParsed(type) >= n; }, deadline);
 }
 
 void Recorder::clear() {

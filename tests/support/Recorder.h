@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,8 +18,6 @@
 #endif
 
 namespace twtest {
-
-using namespace std::chrono_literals;
 
 struct Event {
     // Not ButtonPress, FocusIn, ...: those are Xlib macros.
@@ -62,14 +61,15 @@ struct RecorderOptions {
 // The destructor kills and reaps it.
 class Recorder {
 public:
-    Recorder(const std::string& display, int x, int y, int w, int h, RecorderOptions options = {});
+    Recorder(const std::string& display, int x, int y, int w, int h,
+             const RecorderOptions& options = {});
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
     ~Recorder();
 
     // Waits for the "ready" line: window mapped (and focused) and known to the server.
     // False if the recorder ended or the deadline passed.
-    bool waitReady(std::chrono::milliseconds deadline = 10s);
+    bool waitReady(std::chrono::milliseconds deadline = std::chrono::seconds(10));
     bool ready();
     // The recorder's window (0 before ready).
     unsigned long window();
@@ -77,7 +77,8 @@ public:
     std::vector<Event> events();
     std::vector<Event> events(Event::Type type);
     std::size_t count(Event::Type type);
-    bool waitForCount(Event::Type type, std::size_t n, std::chrono::milliseconds deadline = 10s);
+    bool waitForCount(Event::Type type, std::size_t n,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(10));
     // Forgets the events seen so far (counts restart at 0).
     void clear();
     // Every line seen, the recorder's stderr and its state, for failure messages.
@@ -88,7 +89,11 @@ public:
     ChildProcess& process() { return *process_; }
 
 private:
-    void parseNew(); // mutex_ held
+    void parseNew();                                 // mutex_ held
+    std::size_t countParsed(Event::Type type) const; // mutex_ held
+    // Parses the output as it comes until done() (called with mutex_ held) holds; false when
+    // the output ended or the deadline passed before.
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline);
 
     std::unique_ptr<ChildProcess> process_;
     std::mutex mutex_;

@@ -9,8 +9,6 @@
 
 namespace twtest {
 
-using namespace std::chrono_literals;
-
 // Checks pred(), then runs pump() and checks again, then sleeps `poll`, until pred() is true
 // (returns true) or `deadline` has passed (returns false; pred() is checked once more at the
 // deadline). In-process GTK tests pump their main loop, e.g.
@@ -20,7 +18,7 @@ using namespace std::chrono_literals;
 template <class Pred, class Pump>
 requires std::invocable<Pump&>
 bool waitFor(Pred pred, std::chrono::milliseconds deadline, Pump pump,
-             std::chrono::milliseconds poll = 1ms) {
+             std::chrono::milliseconds poll = std::chrono::milliseconds(1)) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (true) {
         if (pred())
@@ -40,8 +38,8 @@ bool waitFor(Pred pred, std::chrono::milliseconds deadline, Pump pump,
 
 // The same with nothing to pump: for conditions that other processes make true.
 template <class Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds deadline = 10s,
-             std::chrono::milliseconds poll = 2ms) {
+bool waitFor(Pred pred, std::chrono::milliseconds deadline = std::chrono::seconds(10),
+             std::chrono::milliseconds poll = std::chrono::milliseconds(2)) {
     return waitFor(
         std::move(pred), deadline, [] {}, poll);
 }

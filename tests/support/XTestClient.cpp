@@ -1,5 +1,6 @@
 #include "XTestClient.h"
 
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +12,8 @@
 #include "WaitFor.h"
 
 namespace twtest {
+
+using namespace std::chrono_literals;
 
 XErrorTrap* XErrorTrap::current_ = nullptr;
 
@@ -82,14 +85,17 @@ void XTestClient::warpPointer(int x, int y) {
     sync();
 }
 
-void XTestClient::pressButton(unsigned button) {
-    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+void XTestClient::fake(FakeEvent send, unsigned detail, bool press) {
+    send(display_, detail, press ? True : False, CurrentTime);
     sync();
 }
 
+void XTestClient::pressButton(unsigned button) {
+    fake(XTestFakeButtonEvent, button, true);
+}
+
 void XTestClient::releaseButton(unsigned button) {
-    XTestFakeButtonEvent(display_, button, False, CurrentTime);
-    sync();
+    fake(XTestFakeButtonEvent, button, false);
 }
 
 void XTestClient::click(unsigned button) {
@@ -109,20 +115,18 @@ KeyCode XTestClient::keycodeFor(KeySym keysym) {
     KeyCode found = 0;
     for (int col = 0; col < perCode && !found; ++col)
         for (int kc = minKc; kc <= maxKc && !found; ++kc)
-            if (map[(kc - minKc) * perCode + col] == keysym)
+            if (map[std::ptrdiff_t{kc - minKc} * perCode + col] == keysym)
                 found = static_cast<KeyCode>(kc);
     XFree(map);
     return found;
 }
 
 void XTestClient::pressKeycode(unsigned keycode) {
-    XTestFakeKeyEvent(display_, keycode, True, CurrentTime);
-    sync();
+    fake(XTestFakeKeyEvent, keycode, true);
 }
 
 void XTestClient::releaseKeycode(unsigned keycode) {
-    XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
-    sync();
+    fake(XTestFakeKeyEvent, keycode, false);
 }
 
 void XTestClient::pressKey(KeySym keysym) {
@@ -300,7 +304,7 @@ int XTestClient::setKeyboardMappingWithout(KeySym keysym) {
         throw std::runtime_error("XTestClient: XGetKeyboardMapping failed");
     int changed = 0;
     for (int i = 0; i < codes; ++i) {
-        KeySym* row = map + i * perCode;
+        KeySym* row = map + std::ptrdiff_t{i} * perCode;
         bool hit = false;
         for (int c = 0; c < perCode; ++c)
             if (row[c] == keysym) {

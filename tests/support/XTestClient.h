@@ -11,8 +11,6 @@
 
 namespace twtest {
 
-using namespace std::chrono_literals;
-
 struct ScreenPoint {
     int x = 0;
     int y = 0;
@@ -93,7 +91,8 @@ public:
     Window findWindowByName(const std::string& title);
     std::vector<Window> findWindowsByName(const std::string& title);
     // Polls findWindowByName (and viewability when viewableOnly) until found; 0 on timeout.
-    Window waitForWindow(const std::string& title, std::chrono::milliseconds deadline = 10s,
+    Window waitForWindow(const std::string& title,
+                         std::chrono::milliseconds deadline = std::chrono::seconds(10),
                          bool viewableOnly = true);
     // A WM_PROTOCOLS/WM_DELETE_WINDOW ClientMessage, as a window manager sends on close.
     void sendDeleteWindow(Window window);
@@ -103,6 +102,10 @@ public:
     int setKeyboardMappingWithout(KeySym keysym);
 
 private:
+    // XTestFakeButtonEvent or XTestFakeKeyEvent: one press or release, then XSync.
+    using FakeEvent = int (*)(Display*, unsigned, Bool, unsigned long);
+    void fake(FakeEvent send, unsigned detail, bool press);
+
     Display* display_ = nullptr;
 };
 

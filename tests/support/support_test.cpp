@@ -12,7 +12,7 @@
 #include <X11/keysym.h>
 
 #include "ChildProcess.h"
-#include "FdCount.h"
+#include "ProcFs.h"
 #include "Recorder.h"
 #include "ScopedEnv.h"
 #include "WaitFor.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,12 +18,12 @@
 #include "GlibSource.h"
 #include "Guard.h"
 #include "GuiSession.h"
-#include "Platform.h"
 #include "TApplication.h"
 #include "TButton.h"
 #include "TForm.h"
 #include "TLabel.h"
 #include "TTimer.h"
+#include "WaitFor.h"
 #include "XTestClient.h"
 #include "XvfbServer.h"
 
@@ -35,6 +36,18 @@ class WindowLayer : public testing::Test {
 protected:
     GuiSession& gui = GuiSession::get();
 };
+
+// Runs pump until a 1 ms timer of its own has ticked n times: proof that n of its periods
+// passed, also while an error is reported (its ticks are not held back then).
+bool pumpWhileTicks(int n, const std::function<void()>& pump) {
+    TTimer witness;
+    int ticks = 0;
+    witness.OnTimer = [&](TObject*) { ++ticks; };
+    witness.TicksWhileReporting = true;
+    witness.SetInterval(1);
+    witness.SetEnabled(true);
+    return twtest::waitFor([&] { return ticks >= n; }, 10s, pump);
+}
 
 std::string shownText(const TLabel& label) {
     return gtk_label_get_text(GTK_LABEL(label.Handle()));
@@ -154,9 +167,7 @@ TEST_F(WindowLayer, TickDoesNotStartWhileTheSameTimerTicks) {
         maxDepth = std::max(maxDepth, ++depth);
         ++ticks;
         // Process events for several periods inside the tick.
-        const uint32_t start = GetTickCount();
-        while (GetTickCount() - start < 10)
-            Application->ProcessMessages();
+        EXPECT_TRUE(pumpWhileTicks(10, [] { Application->ProcessMessages(); }));
         --depth;
     };
     t.SetInterval(1);
@@ -199,9 +210,7 @@ TEST_F(WindowLayer, OkReturnsWithTimersAsTheyWereAndNoTickDuringTheDialog) {
     DialogAnswerer dialogs(GTK_RESPONSE_OK, [&] {
         const int before = ticks;
         // Several of the timer's periods pass with the dialog open.
-        const uint32_t start = GetTickCount();
-        while (GetTickCount() - start < 20)
-            g_main_context_iteration(nullptr, FALSE);
+        EXPECT_TRUE(pumpWhileTicks(20, [] { g_main_context_iteration(nullptr, FALSE); }));
         ticksWhileOpen = ticks - before;
     });
     button->Click();

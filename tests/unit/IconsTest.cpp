@@ -3,6 +3,7 @@
 
 #include "Icons.h"
 
+#include <cstddef>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -30,7 +31,8 @@ GdkPixbuf* decode(GdkPixbufLoader* loader, const EmbeddedPng& png) {
 }
 
 int alphaAt(GdkPixbuf* image, int x, int y) {
-    const guchar* row = gdk_pixbuf_get_pixels(image) + y * gdk_pixbuf_get_rowstride(image);
+    const guchar* row =
+        gdk_pixbuf_get_pixels(image) + std::ptrdiff_t{y} * gdk_pixbuf_get_rowstride(image);
     return row[x * 4 + 3];
 }
 

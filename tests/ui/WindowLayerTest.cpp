@@ -166,8 +166,9 @@ TEST_F(WindowLayer, TickDoesNotStartWhileTheSameTimerTicks) {
     t.OnTimer = [&](TObject*) {
         maxDepth = std::max(maxDepth, ++depth);
         ++ticks;
-        // Process events for several periods inside the tick.
-        EXPECT_TRUE(pumpWhileTicks(10, [] { Application->ProcessMessages(); }));
+        // Process events for several periods inside the tick (a nested one only counts).
+        if (depth == 1)
+            EXPECT_TRUE(pumpWhileTicks(10, [] { Application->ProcessMessages(); }));
         --depth;
     };
     t.SetInterval(1);

@@ -31,11 +31,10 @@
 #include "EventCost.h"
 #include "Figures.h"
 #include "GuiLoop.h"
+#include "InProcessTool.h"
 #include "Options.h"
 #include "ProcFs.h"
-#include "Startup.h"
 #include "Stats.h"
-#include "TApplication.h"
 #include "Unit1.h"
 #include "XvfbServer.h"
 
@@ -342,13 +341,7 @@ int main(int argc, char** argv) {
     twtest::XTestClient client(server.display());
     ClickTarget target(server.display(), client);
 
-    // The tool's own start order: toolkit, input objects, then the main window.
-    int gtkArgc = 1;
-    char* gtkArgv[] = {argv[0], nullptr};
-    char** gtkArgvPtr = gtkArgv;
-    TApplication app(gtkArgc, gtkArgvPtr);
-    startTool(app);
-    Form1->Show();
+    InProcessTool tool(argv[0]);
     if (!pumpUntil([&] { return client.waitForWindow("Tapwright", 0ms) != 0; }, 10s))
         std::fprintf(stderr, "the main window was not mapped\n");
 
@@ -371,7 +364,6 @@ int main(int argc, char** argv) {
         bench.reaction();
     if (parts.wanted("poll"))
         bench.idlePoll();
-    app.EndProcess();
-    Form1 = nullptr;
+    tool.end();
     return 0;
 }

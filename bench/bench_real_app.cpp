@@ -33,11 +33,10 @@
 #include "ChildProcess.h"
 #include "Figures.h"
 #include "GuiLoop.h"
+#include "InProcessTool.h"
 #include "Options.h"
 #include "ProgramSearch.h"
 #include "ServerButtons.h"
-#include "Startup.h"
-#include "TApplication.h"
 #include "Unit1.h"
 #include "XTestClient.h"
 #include "XvfbServer.h"
@@ -352,12 +351,7 @@ int main(int argc, char** argv) {
                         std::map<std::string, std::string>{{"DISPLAY", server.display()}}, quiet);
     std::printf("  window manager: %s\n", windowManager ? "openbox" : "none");
 
-    int gtkArgc = 1;
-    char* gtkArgv[] = {argv[0], nullptr};
-    char** gtkArgvPtr = gtkArgv;
-    TApplication app(gtkArgc, gtkArgvPtr);
-    startTool(app);
-    Form1->Show();
+    InProcessTool tool(argv[0]);
     if (settleMs >= 0)
         Form1->Timer3->SetInterval(static_cast<unsigned>(settleMs));
     std::printf("  settle time %u ms\n", Form1->Timer3->Interval());
@@ -415,8 +409,7 @@ int main(int argc, char** argv) {
         for (const RunSpec& run : runs)
             bench.measure(target, at, run);
     }
-    app.EndProcess();
-    Form1 = nullptr;
+    tool.end();
     // The applications have ended with their scope; the page and the browser profile go too.
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -11,27 +12,12 @@ namespace twtest {
 using namespace std::chrono_literals;
 
 const char* toString(Event::Type type) {
-    switch (type) {
-    case Event::ButtonDown:
-        return "ButtonDown";
-    case Event::ButtonUp:
-        return "ButtonUp";
-    case Event::KeyDown:
-        return "KeyDown";
-    case Event::KeyUp:
-        return "KeyUp";
-    case Event::Motion:
-        return "Motion";
-    case Event::FocusGained:
-        return "FocusGained";
-    case Event::FocusLost:
-        return "FocusLost";
-    case Event::Delete:
-        return "Delete";
-    case Event::Click:
-        return "Click";
-    }
-    return "?";
+    // In the order of Event::Type.
+    static constexpr const char* kNames[] = {"ButtonDown", "ButtonUp", "KeyDown",
+                                             "KeyUp",      "Motion",   "FocusGained",
+                                             "FocusLost",  "Delete",   "Click"};
+    static_assert(std::size(kNames) == Event::Click + 1);
+    return type >= 0 && type <= Event::Click ? kNames[type] : "?";
 }
 
 namespace {

@@ -129,20 +129,20 @@ void XTestClient::releaseKeycode(unsigned keycode) {
     fake(XTestFakeKeyEvent, keycode, false);
 }
 
-void XTestClient::pressKey(KeySym keysym) {
-    KeyCode kc = keycodeFor(keysym);
+KeyCode XTestClient::mappedKeycode(KeySym keysym) {
+    const KeyCode kc = keycodeFor(keysym);
     if (!kc)
         throw std::runtime_error("XTestClient: keysym " + std::to_string(keysym) +
                                  " is not mapped");
-    pressKeycode(kc);
+    return kc;
+}
+
+void XTestClient::pressKey(KeySym keysym) {
+    pressKeycode(mappedKeycode(keysym));
 }
 
 void XTestClient::releaseKey(KeySym keysym) {
-    KeyCode kc = keycodeFor(keysym);
-    if (!kc)
-        throw std::runtime_error("XTestClient: keysym " + std::to_string(keysym) +
-                                 " is not mapped");
-    releaseKeycode(kc);
+    releaseKeycode(mappedKeycode(keysym));
 }
 
 void XTestClient::tapKey(KeySym keysym) {

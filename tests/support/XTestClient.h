@@ -105,6 +105,8 @@ private:
     // XTestFakeButtonEvent or XTestFakeKeyEvent: one press or release, then XSync.
     using FakeEvent = int (*)(Display*, unsigned, Bool, unsigned long);
     void fake(FakeEvent send, unsigned detail, bool press);
+    // keycodeFor, or std::runtime_error when no key carries the keysym.
+    KeyCode mappedKeycode(KeySym keysym);
 
     Display* display_ = nullptr;
 };

@@ -167,8 +167,9 @@ TEST_F(WindowLayer, TickDoesNotStartWhileTheSameTimerTicks) {
         maxDepth = std::max(maxDepth, ++depth);
         ++ticks;
         // Process events for several periods inside the tick (a nested one only counts).
-        if (depth == 1)
+        if (depth == 1) {
             EXPECT_TRUE(pumpWhileTicks(10, [] { Application->ProcessMessages(); }));
+        }
         --depth;
     };
     t.SetInterval(1);

@@ -81,8 +81,9 @@ TEST_F(WindowLayer, GlibSourceRunsUntilItEndsOrItsOwnerLetsGo) {
     {
         GlibSource first = GlibSource::timeout(1, &Countdown::call, &moved);
         movedOwner = std::move(first);
-        EXPECT_FALSE(first.pending());
-    } // the moved-from owner goes without taking the source along
+        // The moved-from owner's state is the point here.
+        EXPECT_FALSE(first.pending()); // NOLINT(bugprone-use-after-move)
+    }                                  // the moved-from owner goes without taking the source along
     {
         GlibSource held = GlibSource::timeout(1, &Countdown::call, &dropped);
         GlibSource other = GlibSource::timeout(1000, &Countdown::call, &dropped);

@@ -46,3 +46,32 @@ PeriodStats periodStats(const std::vector<uint64_t>& timesUs, double delayMs) {
     }
     return s;
 }
+
+LateClicks lateClicks(const std::vector<uint64_t>& arrivedUs,
+                      const std::vector<uint64_t>& startedUs,
+                      const std::vector<uint64_t>& pressSentUs, double delayMs,
+                      double thresholdMs) {
+    LateClicks result;
+    const std::size_t n = std::min({arrivedUs.size(), startedUs.size(), pressSentUs.size()});
+    if (n == 0)
+        return result;
+    std::vector<double> offsetsMs, eventsMs;
+    for (std::size_t i = 0; i < n; ++i) {
+        offsetsMs.push_back(double(arrivedUs[i]) / 1000.0 - double(arrivedUs[0]) / 1000.0 -
+                            double(i) * delayMs);
+        eventsMs.push_back(double(pressSentUs[i] - startedUs[i]) / 1000.0);
+    }
+    const double usualOffsetMs = percentile(offsetsMs, 50);
+    const double usualEventsMs = percentile(eventsMs, 50);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double lateMs = offsetsMs[i] - usualOffsetMs;
+        if (lateMs <= thresholdMs)
+            continue;
+        ++result.late;
+        if (eventsMs[i] - usualEventsMs >= lateMs / 2)
+            ++result.lateInEvents;
+    }
+    result.p50EventsMs = usualEventsMs;
+    result.p99EventsMs = percentile(eventsMs, 99);
+    return result;
+}

@@ -26,3 +26,23 @@ struct PeriodStats {
 
 // From the times (microseconds, one clock) at which the clicks arrived, in order.
 PeriodStats periodStats(const std::vector<uint64_t>& timesUs, double delayMs);
+
+// Where the late clicks of a run lost their time. A click is late when its press arrived more
+// than thresholdMs after its place in the schedule (the first press plus i delays, shifted by
+// the run's median offset). Its time was lost in its events when the events from the click's
+// first one to the press took at least half of that lateness more than they usually take;
+// otherwise the tick itself came late.
+struct LateClicks {
+    std::size_t late = 0;
+    std::size_t lateInEvents = 0;
+    // From the start of the click's first event to the press sent, over all clicks.
+    double p50EventsMs = 0;
+    double p99EventsMs = 0;
+};
+
+// arrivedUs: press arrival times; startedUs / pressSentUs: when each click's first event began
+// and its press had been sent, one per click, on the same clock. Clicks beyond the shortest
+// of the three series are left out.
+LateClicks lateClicks(const std::vector<uint64_t>& arrivedUs,
+                      const std::vector<uint64_t>& startedUs,
+                      const std::vector<uint64_t>& pressSentUs, double delayMs, double thresholdMs);

@@ -107,3 +107,66 @@ TEST(PeriodStats, ALongRunIsTakenInOnePass) {
 }
 
 } // namespace
+
+namespace {
+
+// Clicks every 20 ms whose events usually take 0.5 ms from the first one to the press sent,
+// and whose press arrives 0.1 ms after it is sent.
+struct ClickSeries {
+    std::vector<uint64_t> arrived, started, pressSent;
+    explicit ClickSeries(int clicks) {
+        for (int i = 0; i < clicks; ++i) {
+            started.push_back(1000000 + uint64_t(i) * 20000);
+            pressSent.push_back(started.back() + 500);
+            arrived.push_back(pressSent.back() + 100);
+        }
+    }
+    // The tick of click i came lateUs late; everything after it in the click moves with it.
+    void lateTick(std::size_t i, uint64_t lateUs) {
+        started[i] += lateUs;
+        pressSent[i] += lateUs;
+        arrived[i] += lateUs;
+    }
+    // The events of click i took slowUs longer.
+    void slowEvents(std::size_t i, uint64_t slowUs) {
+        pressSent[i] += slowUs;
+        arrived[i] += slowUs;
+    }
+    LateClicks split() const { return lateClicks(arrived, started, pressSent, 20, 1); }
+};
+
+TEST(LateClicks, AnEvenRunHasNone) {
+    const LateClicks s = ClickSeries(50).split();
+    EXPECT_EQ(s.late, 0u);
+    EXPECT_DOUBLE_EQ(s.p50EventsMs, 0.5);
+    EXPECT_DOUBLE_EQ(s.p99EventsMs, 0.5);
+}
+
+TEST(LateClicks, TellALateTickFromSlowEvents) {
+    ClickSeries run(50);
+    run.lateTick(10, 3000);
+    run.slowEvents(20, 4000);
+    run.slowEvents(30, 4000);
+    run.slowEvents(40, 800); // under the threshold: not late
+    const LateClicks s = run.split();
+    EXPECT_EQ(s.late, 3u);
+    EXPECT_EQ(s.lateInEvents, 2u);
+    EXPECT_DOUBLE_EQ(s.p50EventsMs, 0.5);
+    EXPECT_DOUBLE_EQ(s.p99EventsMs, 4.5);
+}
+
+TEST(LateClicks, LatenessIsAgainstTheRunsUsualOffset) {
+    // A first press that came early shifts no other click into lateness.
+    ClickSeries run(20);
+    run.arrived[0] -= 2000;
+    EXPECT_EQ(run.split().late, 0u);
+}
+
+TEST(LateClicks, SeriesOfUnequalLengthUseTheShortest) {
+    ClickSeries run(10);
+    run.pressSent.resize(4);
+    EXPECT_DOUBLE_EQ(run.split().p99EventsMs, 0.5);
+    EXPECT_EQ(lateClicks({}, {}, {}, 20, 1).late, 0u);
+}
+
+} // namespace

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@
 #include "Options.h"
 #include "ProcFs.h"
 #include "Stats.h"
+#include "SyntheticInput.h"
+#include "TimedMouseInput.h"
 #include "Unit1.h"
 #include "XvfbServer.h"
 
@@ -50,6 +53,8 @@ constexpr int kBesideEvents = 1000;
 constexpr int kRateRuns = 3;
 // Longer than one poll period, so each F2 press lands at a fresh phase of the poll.
 constexpr int kPhaseSpreadMs = 100;
+// A press this much behind its place in the schedule counts as late.
+constexpr double kLateMs = 1.0;
 
 // CPU time of a process's main thread, nanosecond resolution.
 double cpuUs(pid_t pid) {
@@ -114,7 +119,8 @@ public:
                          static_cast<long long>(budget / 1s));
         toolCpuUs = (cpuUs(::getpid()) - toolFrom) / clicks;
         serverCpuUs = (cpuUs(serverPid_) - serverFrom) / clicks;
-        return periodStats(target_.collectPresses(), delayMs);
+        lastArrivedUs_ = target_.collectPresses();
+        return periodStats(lastArrivedUs_, delayMs);
     }
 
     void start(Start how) {
@@ -222,8 +228,9 @@ public:
     Measured period(int delayMs, int clicks, bool withXdotool, bool rateShare = false) {
         const std::string section = sectionName(delayMs, clicks);
         const std::vector<ToolRun> runs =
-            sortedRuns(rateShare ? kRateRuns : 1, delayMs, clicks, Start::F2, rateShare,
-                       [](const ToolRun& run) { return run.sharePercent; });
+            rateShare ? sortedRuns(kRateRuns, delayMs, clicks, Start::F2, true,
+                                   [](const ToolRun& run) { return run.sharePercent; })
+                      : std::vector<ToolRun>{eventsTimedRun(delayMs, clicks, section)};
         const ToolRun& tool = runs[runs.size() / 2];
         report(section, "tapwright", tool.stats, rateShare);
         if (rateShare) {
@@ -251,6 +258,28 @@ public:
                              tool.stats.clicksPerSecond / other.clicksPerSecond, "x");
         }
         return measured;
+    }
+
+    // A run whose events are timed one by one: of its late presses, how many lost their time
+    // in the events (connections and the event passes after them) rather than in a late tick.
+    ToolRun eventsTimedRun(int delayMs, int clicks, const std::string& section) {
+        auto timed = std::make_unique<TimedMouseInput>();
+        TimedMouseInput& events = *timed;
+        std::unique_ptr<TMouseInput> own = std::exchange(GlobalMouseInput, std::move(timed));
+        ToolRun run = timedToolRun(delayMs, clicks, Start::F2, false);
+        std::vector<uint64_t> startedUs, pressSentUs;
+        events.clicks(startedUs, pressSentUs);
+        GlobalMouseInput = std::move(own);
+        const LateClicks late =
+            lateClicks(lastArrivedUs_, startedUs, pressSentUs, delayMs, kLateMs);
+        figures_.add(section, "presses over 1 ms late", "tapwright", double(late.late), "");
+        figures_.add(section, "of them, late in the events", "tapwright", double(late.lateInEvents),
+                     "");
+        figures_.add(section, "first event to press sent, p50", "tapwright", late.p50EventsMs,
+                     "ms");
+        figures_.add(section, "first event to press sent, p99", "tapwright", late.p99EventsMs,
+                     "ms");
+        return run;
     }
 
     // The run started by a click on Start, beside the F2-started section of the same delay and
@@ -317,6 +346,7 @@ public:
 
 private:
     Figures& figures_;
+    std::vector<uint64_t> lastArrivedUs_; // the presses of the last tool run
     twtest::XTestClient& client_;
     ClickTarget& target_;
     std::string display_;

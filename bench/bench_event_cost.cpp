@@ -6,7 +6,8 @@
 // connecting, the setup handshake and the close, which is what one event per connection costs.
 // One click is four such events. Beside the tool's own backend (xcb) runs the same event over
 // an Xlib connection of its own, open, XTest request, flush and close, as the tool sent before.
-// Each also counts the X server's CPU time per event.
+// Each also counts the X server's CPU time per event. A connection opened and closed with no
+// request at all shows how much of an event is the connection itself, on either side.
 //
 //   bench_event_cost [--figures PATH] [Google Benchmark flags]
 #include <sys/types.h>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/extensions/XTest.h>
+#include <xcb/xcb.h>
 
 #include "Figures.h"
 #include "HeadlessServices.h"
@@ -61,6 +63,10 @@ void oneEventPerConnection(benchmark::State& state) {
     setInputServices(nullptr);
 }
 
+void connectionAlone(benchmark::State& state) {
+    measure(state, [](int, int) { xcb_disconnect(xcb_connect(nullptr, nullptr)); });
+}
+
 void oneEventPerXlibConnection(benchmark::State& state) {
     measure(state, [&](int x, int y) {
         if (Display* display = XOpenDisplay(nullptr)) {
@@ -86,6 +92,7 @@ void keptConnectionFloor(benchmark::State& state) {
 }
 
 BENCHMARK(oneEventPerConnection)->Unit(benchmark::kMicrosecond);
+BENCHMARK(connectionAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(oneEventPerXlibConnection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(keptConnectionFloor)->Unit(benchmark::kMicrosecond);
 
@@ -135,8 +142,11 @@ int main(int argc, char** argv) {
     const double one = reporter.median("oneEventPerConnection");
     const double xlib = reporter.median("oneEventPerXlibConnection");
     const double floor = reporter.median("keptConnectionFloor");
+    const double alone = reporter.median("connectionAlone");
     if (one > 0)
         figures.add("one event", "own connection", "tapwright", one, "us");
+    if (alone > 0)
+        figures.add("one event", "connection alone, no request", "tapwright", alone, "us");
     if (xlib > 0)
         figures.add("one event", "own Xlib connection (before)", "tapwright", xlib, "us");
     if (floor > 0)
@@ -148,6 +158,7 @@ int main(int argc, char** argv) {
                     "1/s");
     const std::pair<const char*, const char*> serverFigures[] = {
         {"oneEventPerConnection", "X server CPU, own connection"},
+        {"connectionAlone", "X server CPU, connection alone"},
         {"oneEventPerXlibConnection", "X server CPU, own Xlib conn."},
         {"keptConnectionFloor", "X server CPU, kept connection"},
     };

@@ -78,8 +78,18 @@ std::string invalidIntegerText(const std::string& text) {
            "Press Cancel to kill the program.";
 }
 
+// "(x,y)", appended piece by piece: GCC 12 warns, wrongly, about the copy in "(" + string.
+std::string pointText(int x, int y) {
+    std::string text = "(";
+    text += std::to_string(x);
+    text += ',';
+    text += std::to_string(y);
+    text += ')';
+    return text;
+}
+
 std::string clicksAt(int x, int y, int count) {
-    const std::string at = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    const std::string at = pointText(x, y);
     std::string clicks;
     for (int i = 0; i < count; ++i)
         clicks.append("down").append(at).append(" up").append(at).append(" ");
@@ -185,7 +195,8 @@ protected:
                 e.button_or_keycode != 1)
                 continue;
             clicks += e.type == Event::ButtonDown ? "down" : "up";
-            clicks += "(" + std::to_string(e.xRoot) + "," + std::to_string(e.yRoot) + ") ";
+            clicks += pointText(e.xRoot, e.yRoot);
+            clicks += ' ';
         }
         return clicks;
     }

@@ -49,8 +49,10 @@ TEST_F(ProgramSearch, EmptyEntriesOfASetPathAreTheWorkingFolder) {
         std::string path;
         std::string found;
     } cases[] = {
-        {"", "./xdg-open"},          {"/nonexistent:", "./xdg-open"},
-        {":" + bin(), "./xdg-open"}, {bin() + ":", bin() + "/xdg-open"},
+        {"", "./xdg-open"},
+        {"/nonexistent:", "./xdg-open"},
+        {std::string(":").append(bin()), "./xdg-open"},
+        {bin() + ":", bin() + "/xdg-open"},
         {"/nonexistent", ""},
     };
     for (const auto& c : cases)

@@ -3,17 +3,25 @@
 
 #include <glib.h>
 
+#include "GlibSource.h"
+
+namespace {
+
+int keepAwake(void*) noexcept {
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
 bool pumpUntil(const std::function<bool()>& pred, std::chrono::steady_clock::duration deadline,
                std::chrono::milliseconds wakeEvery) {
     const auto end = std::chrono::steady_clock::now() + deadline;
-    const guint wake = g_timeout_add(
-        static_cast<guint>(wakeEvery.count()), [](gpointer) { return gboolean(G_SOURCE_CONTINUE); },
-        nullptr);
+    const GlibSource wake =
+        GlibSource::timeout(static_cast<unsigned>(wakeEvery.count()), &keepAwake, nullptr);
     bool held = pred();
     while (!held && std::chrono::steady_clock::now() < end) {
         g_main_context_iteration(nullptr, TRUE);
         held = pred();
     }
-    g_source_remove(wake);
     return held;
 }

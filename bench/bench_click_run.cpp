@@ -31,6 +31,7 @@
 #include "ClickTarget.h"
 #include "EventCost.h"
 #include "Figures.h"
+#include "GlibSource.h"
 #include "GuiLoop.h"
 #include "InProcessTool.h"
 #include "Options.h"
@@ -66,19 +67,16 @@ std::string sectionName(int delayMs, int clicks) {
 }
 
 // Lets the tool run idle for a while (its poll included); a spread of start phases, not a wait.
+int markDue(void* flag) noexcept {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+}
+
 void runIdleFor(Clock::duration duration) {
     bool due = false;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
-    const guint source = g_timeout_add(
-        guint(ms),
-        [](gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            return gboolean(G_SOURCE_REMOVE);
-        },
-        &due);
+    const GlibSource source = GlibSource::timeout(static_cast<unsigned>(ms), &markDue, &due);
     pumpUntil([&] { return due; }, duration + 1s);
-    if (!due)
-        g_source_remove(source);
 }
 
 class ClickRunBench {
@@ -318,7 +316,8 @@ public:
             const bool clicked =
                 pumpUntil([] { return Form1->Timer2->Enabled() && ClicksLeft == 0; }, 5s);
             client_.releaseKey(XK_F2);
-            pumpUntil([] { return !Form1->Timer2->Enabled(); }, 5s);
+            // F2 acts on a poll that saw it up before: the next trial's press must find one.
+            pumpUntil([] { return !Form1->Timer2->Enabled() && !F2WasDown; }, 5s);
             const std::vector<uint64_t> presses = target_.collectPresses();
             if (!clicked || presses.size() != 1) {
                 std::fprintf(stderr, "F2 trial %d: %zu click(s) seen\n", trial, presses.size());

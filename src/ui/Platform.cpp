@@ -14,15 +14,10 @@
 
 extern char** environ;
 
-TPoint GetCursorPos() {
+PointerState pointerState() {
     gint x = 0, y = 0;
-    gdk_display_get_pointer(gdk_display_get_default(), nullptr, &x, &y, nullptr);
-    return {x, y};
-}
-
-namespace {
-
-TShiftState buttonsOf(GdkModifierType mask) {
+    GdkModifierType mask{};
+    gdk_display_get_pointer(gdk_display_get_default(), nullptr, &x, &y, &mask);
     uint32_t bits = 0;
     const auto add = [&](GdkModifierType bit, TShiftStateEnum member) {
         if (mask & bit)
@@ -31,22 +26,15 @@ TShiftState buttonsOf(GdkModifierType mask) {
     add(GDK_BUTTON1_MASK, ssLeft);
     add(GDK_BUTTON3_MASK, ssRight);
     add(GDK_BUTTON2_MASK, ssMiddle);
-    return TShiftState::fromBits(bits);
+    return {{x, y}, TShiftState::fromBits(bits)};
 }
 
-} // namespace
+TPoint GetCursorPos() {
+    return pointerState().position;
+}
 
 TShiftState GetMouseButtonState() {
-    GdkModifierType mask{};
-    gdk_display_get_pointer(gdk_display_get_default(), nullptr, nullptr, nullptr, &mask);
-    return buttonsOf(mask);
-}
-
-PointerState pointerState() {
-    gint x = 0, y = 0;
-    GdkModifierType mask{};
-    gdk_display_get_pointer(gdk_display_get_default(), nullptr, &x, &y, &mask);
-    return {{x, y}, buttonsOf(mask)};
+    return pointerState().buttons;
 }
 
 uint32_t GetTickCount() {

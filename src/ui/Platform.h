@@ -14,7 +14,7 @@ TPoint GetCursorPos();
 // state, so a release still held back by another client's synchronous grab reads as down.
 TShiftState GetMouseButtonState();
 
-// Both of the above from one query of the server.
+// Both of the above from one query of the server; the two above are read from it.
 struct PointerState {
     TPoint position;
     TShiftState buttons;

@@ -112,6 +112,14 @@ int TForm::onDelete(GtkWidget*, void*, void* self) noexcept {
     return TRUE;
 }
 
+TLabel* TForm::labelAt(int x, int y) const {
+    // The first label laid out at the point takes it.
+    for (TControl* c : controls_)
+        if (auto* label = dynamic_cast<TLabel*>(c); label && label->contains(x, y))
+            return label;
+    return nullptr;
+}
+
 int TForm::onButton(GtkWidget*, GdkEvent* event, void* self) noexcept {
     runGuarded([&] { static_cast<TForm*>(self)->dispatchButton(*event); });
     return FALSE;
@@ -128,20 +136,17 @@ void TForm::dispatchButton(const GdkEvent& event) {
     if (e.window != gtk_widget_get_window(window_) || e.button != 1 ||
         (e.type != GDK_BUTTON_PRESS && e.type != GDK_BUTTON_RELEASE))
         return;
-    const int x = static_cast<int>(e.x), y = static_cast<int>(e.y);
-    // The first label laid out at the point takes it. The press grabbed the pointer, so a release
-    // outside the label arrives here too. The click comes last: its handler may change the form.
-    bool taken = false;
+    // The press grabbed the pointer, so a release outside the label arrives here too. The click
+    // comes last: its handler may change the form.
+    const TLabel* at = labelAt(static_cast<int>(e.x), static_cast<int>(e.y));
     TLabel* clicked = nullptr;
     for (TControl* c : controls_) {
         auto* label = dynamic_cast<TLabel*>(c);
         if (!label)
             continue;
-        const bool on = !taken && label->contains(x, y);
-        taken = taken || on;
         if (e.type == GDK_BUTTON_PRESS)
-            label->buttonDown(on);
-        else if (label->buttonUp(on))
+            label->buttonDown(label == at);
+        else if (label->buttonUp(label == at))
             clicked = label;
     }
     if (clicked && clicked->OnClick)
@@ -155,13 +160,8 @@ void TForm::dispatchMotion(const GdkEvent& event) {
         const GdkEventMotion& e = event.motion;
         if (e.window != window)
             return;
-        const int x = static_cast<int>(e.x), y = static_cast<int>(e.y);
-        // The first label laid out at the point decides.
-        for (TControl* c : controls_)
-            if (auto* label = dynamic_cast<TLabel*>(c); label && label->contains(x, y)) {
-                hand = label->showsHand();
-                break;
-            }
+        const TLabel* label = labelAt(static_cast<int>(e.x), static_cast<int>(e.y));
+        hand = label && label->showsHand();
     }
     if (hand == handCursor_)
         return;

@@ -11,6 +11,7 @@
 struct _GtkWidget;
 union _GdkEvent;
 class FrameHold;
+class TLabel;
 
 class TForm : public TObject {
 public:
@@ -55,6 +56,8 @@ private:
     static int onButton(_GtkWidget*, _GdkEvent* event, void* self) noexcept;
     static int onMotion(_GtkWidget*, _GdkEvent* event, void* self) noexcept;
     // Labels have no window: the form hands them the left button and the cursor of its own.
+    // The label laid out first at a client point of the form, or null.
+    TLabel* labelAt(int x, int y) const;
     void dispatchButton(const _GdkEvent& event);
     void dispatchMotion(const _GdkEvent& event);
 

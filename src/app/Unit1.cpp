@@ -15,9 +15,6 @@ int32_t TargetX = 0;
 int32_t TargetY = 0;
 int32_t ClicksLeft = 0;
 TPoint CursorPoint;
-TPoint SavedPoint;
-TPoint PlacedPoint;
-bool PointerPlaced = false;
 
 std::unique_ptr<KeymapConnection> HotkeyDisplay;
 uint8_t KeycodeF11 = 0;
@@ -32,19 +29,6 @@ namespace {
 constexpr uint32_t kKeysymF11 = 0xFFC8;
 constexpr uint32_t kKeysymF2 = 0xFFBF;
 
-// How many settle periods the move back waits at most for a release the server still holds.
-constexpr int kMaxHeldChecks = 100;
-// How long a click waits at most for the last release to go through: a button that stays down
-// longer is the user's.
-constexpr uint32_t kMaxHeldClickMs = 1000;
-// Whether the last tick found the last release still held back, and since when.
-bool clickHeld = false;
-uint32_t clickHeldSinceMs = 0;
-// Settle periods the move back has waited for the release in this click, and whether it has
-// waited since it last moved the pointer back.
-int heldChecks = 0;
-bool releaseWasHeld = false;
-
 TLabel* newLabel(TForm* owner, int left, int top, int width, int height, const char* caption) {
     auto* label = owner->Add<TLabel>(owner);
     label->SetBounds(left, top, width, height);
@@ -52,14 +36,49 @@ TLabel* newLabel(TForm* owner, int left, int top, int width, int height, const c
     return label;
 }
 
-void moveBack(TForm1& form) {
-    form.Timer3->SetEnabled(false);
-    PointerPlaced = false;
-    releaseWasHeld = false;
-    GlobalMouseInput->MovePointer({}, SavedPoint.X, SavedPoint.Y);
-}
+// The click's pointer, clock, mouse and timers: the window layer's and GlobalMouseInput.
+class WindowClickDevices final : public ClickDevices {
+public:
+    PointerReading readPointer() override {
+        const PointerState pointer = pointerState();
+        return {pointer.position, pointer.buttons.Contains(ssLeft), screenSize()};
+    }
+    uint32_t nowMs() override { return GetTickCount(); }
+    bool movePointer(TPoint to) override { return GlobalMouseInput->MovePointer({}, to.X, to.Y); }
+    bool pressLeft() override { return GlobalMouseInput->PressButton(mbLeft, {}); }
+    bool releaseLeft() override { return GlobalMouseInput->ReleaseButton(mbLeft, {}); }
+    void setWake(Wake when) override {
+        if (!Form1)
+            return;
+        // Off and on again: a wake counts from now, also when it was armed already.
+        Form1->Timer3->SetEnabled(false);
+        Form1->Timer4->SetEnabled(false);
+        if (when == Wake::Settle)
+            Form1->Timer3->SetEnabled(true);
+        else if (when == Wake::Poll)
+            Form1->Timer4->SetEnabled(true);
+    }
+};
+
+// The run's count: each click shows the count before it and lowers it.
+class RunClickCount final : public ClickCount {
+public:
+    bool take() override {
+        if (ClicksLeft <= 0 || !Form1)
+            return false;
+        Form1->Label8->SetCaption(IntToStr(ClicksLeft));
+        --ClicksLeft;
+        return true;
+    }
+    void giveBack() override { ++ClicksLeft; }
+};
+
+WindowClickDevices clickDevices;
+RunClickCount clickCount;
 
 } // namespace
+
+ClickCycle Click(clickDevices, clickCount);
 
 TForm1::TForm1() {
     SetCaption("Tapwright");
@@ -107,6 +126,7 @@ TForm1::TForm1() {
     Timer1 = Add<TTimer>();
     Timer2 = Add<TTimer>();
     Timer3 = Add<TTimer>();
+    Timer4 = Add<TTimer>();
 
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
     OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
@@ -115,6 +135,7 @@ TForm1::TForm1() {
     Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
     Timer2->OnTimer = [this](TObject* Sender) { Timer2Timer(Sender); };
     Timer3->OnTimer = [this](TObject* Sender) { Timer3Timer(Sender); };
+    Timer4->OnTimer = [this](TObject* Sender) { Timer4Timer(Sender); };
 
     Timer1->SetInterval(100);
     Timer1->SetEnabled(true);
@@ -122,13 +143,17 @@ TForm1::TForm1() {
     Timer2->SetEnabled(false);
     Timer3->SetInterval(SettleMs);
     Timer3->SetEnabled(false);
+    Timer4->SetInterval(ClickCycle::kHeldPollMs);
+    Timer4->SetEnabled(false);
     // An error report opened just after a click must not keep the pointer on the target.
     Timer3->TicksWhileReporting = true;
+    Timer4->TicksWhileReporting = true;
 }
 
 void TForm1::Button1Click(TObject*) {
     if (Timer2->Enabled()) {
         Timer2->SetEnabled(false);
+        Click.stop();
         Label8->SetCaption("");
         Button1->SetCaption("Start (F2)");
         return;
@@ -136,10 +161,9 @@ void TForm1::Button1Click(TObject*) {
     if (Edit_X->Text().empty() || Edit_Y->Text().empty())
         return;
     ClicksLeft = SpinEdit2->Value();
-    // A wait for a held release that a stop cut short does not count against this run.
-    clickHeld = false;
     TargetX = StrToInt(Edit_X->Text());
     TargetY = StrToInt(Edit_Y->Text());
+    Click.begin({TargetX, TargetY});
     // Interval first, while disabled, so the first tick comes one full delay after the start.
     Timer2->SetInterval(static_cast<unsigned>(SpinEdit1->Value()));
     Timer2->SetEnabled(true);
@@ -149,63 +173,21 @@ void TForm1::Button1Click(TObject*) {
 void TForm1::Timer2Timer(TObject*) {
     if (ClicksLeft <= 0) {
         Timer2->SetEnabled(false);
+        Click.endRun();
         Label8->SetCaption("");
         Button1->SetCaption("Start (F2)");
         return;
     }
-    // A window manager that grabs the button synchronously (to focus or raise on click) freezes
-    // the pointer until it answers, and the server drops a press queued behind the frozen one,
-    // release and all. So while the last click's release is still held back, the tick makes no
-    // click and the next one tries again.
-    const PointerState pointer = pointerState();
-    if (PointerPlaced && pointer.buttons.Contains(ssLeft)) {
-        const uint32_t now = GetTickCount();
-        if (!clickHeld) {
-            clickHeld = true;
-            clickHeldSinceMs = now;
-        }
-        if (now - clickHeldSinceMs < kMaxHeldClickMs)
-            return;
-    }
-    clickHeld = false;
-    CursorPoint = pointer.position;
-    // On the spot where the last click left it, the pointer has not been moved back yet (or a
-    // window manager's synchronous grab still holds the motion back, and the server reports
-    // the old spot): the place to go back to stays the user's.
-    if (!PointerPlaced || !(CursorPoint == PlacedPoint))
-        SavedPoint = CursorPoint;
-    // Before any event processing, so that a move back never lands between press and release.
-    Timer3->SetEnabled(false);
-    PointerPlaced = true;
-    PlacedPoint = {TargetX, TargetY};
-    heldChecks = 0;
-    Label8->SetCaption(IntToStr(ClicksLeft));
-    --ClicksLeft;
-    // No motion onto the spot the pointer is on: it would move nothing and costs an event, and
-    // while a grab holds the pointer's events back, the server drops presses queued among them.
-    if (!(CursorPoint == PlacedPoint))
-        GlobalMouseInput->MovePointer({}, TargetX, TargetY);
-    GlobalMouseInput->PressButton(mbLeft, {});
-    GlobalMouseInput->ReleaseButton(mbLeft, {});
-    // The settle counts from here; the next click, when it comes first, cancels and re-arms it.
-    Timer3->SetEnabled(true);
+    Click.due();
+    CursorPoint = Click.lastReading().position;
 }
 
 void TForm1::Timer3Timer(TObject*) {
-    // A window manager that grabs the button synchronously (to focus or raise on click) freezes
-    // the pointer until it answers: the release waits in the server, which still reports the
-    // button down. A move back sent now would reach the application before the release and undo
-    // the click, so the timer keeps ticking; once the release is through, one more settle period.
-    if (GetMouseButtonState().Contains(ssLeft) && heldChecks < kMaxHeldChecks) {
-        ++heldChecks;
-        releaseWasHeld = true;
-        return;
-    }
-    if (releaseWasHeld) {
-        releaseWasHeld = false;
-        return;
-    }
-    moveBack(*this);
+    Click.wake();
+}
+
+void TForm1::Timer4Timer(TObject*) {
+    Click.wake();
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -256,6 +238,7 @@ void finishPendingMoveBack() {
     // The move back processes events: no click or hotkey may run in them any more.
     Form1->Timer1->SetEnabled(false);
     Form1->Timer2->SetEnabled(false);
-    if (Form1->Timer3->Enabled())
-        moveBack(*Form1);
+    Click.finish();
+    Form1->Timer3->SetEnabled(false);
+    Form1->Timer4->SetEnabled(false);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ClickCycle.h"
 #include "KeymapConnection.h"
 #include "TButton.h"
 #include "TEdit.h"
@@ -34,6 +35,7 @@ public:
     TTimer* Timer1;
     TTimer* Timer2;
     TTimer* Timer3;
+    TTimer* Timer4;
 
     void Button1Click(TObject* Sender);
     void FormCreate(TObject* Sender);
@@ -42,6 +44,7 @@ public:
     void Timer1Timer(TObject* Sender);
     void Timer2Timer(TObject* Sender);
     void Timer3Timer(TObject* Sender);
+    void Timer4Timer(TObject* Sender);
 };
 
 extern TForm1* Form1;
@@ -53,13 +56,10 @@ extern int32_t ClicksLeft;
 // The pointer position last sampled, by a click tick or a hotkey poll.
 extern TPoint CursorPoint;
 
-// After each click the pointer stays on the target for SettleMs, so that the application there
-// takes the release as a click, before Timer3 puts it back at SavedPoint. PointerPlaced holds
-// from the move to the target until the move back has been sent; PlacedPoint is that target.
-inline constexpr unsigned SettleMs = 10;
-extern TPoint SavedPoint;
-extern TPoint PlacedPoint;
-extern bool PointerPlaced;
+// Each click of the run, and its way back: Timer3 ticks the settle time after a release
+// (SettleMs), Timer4 the poll for a release that a window manager holds back.
+inline constexpr unsigned SettleMs = ClickCycle::kSettleMs;
+extern ClickCycle Click;
 
 // At the end of the process, before the input objects go: stops the run and makes a pending move
 // back at once.

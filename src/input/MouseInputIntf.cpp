@@ -42,16 +42,19 @@ constexpr unsigned bitOf(TMouseButton button) {
 
 } // namespace
 
-void TMouseInput::sendPress(TMouseButton button) {
-    SendButtonPress(button);
+bool TMouseInput::sendPress(TMouseButton button) {
+    const bool sent = SendButtonPress(button);
     heldButtons_ |= bitOf(button);
+    return sent;
 }
 
-void TMouseInput::sendRelease(TMouseButton button) {
+bool TMouseInput::sendRelease(TMouseButton button) {
     // A release that never left keeps the button down in the server, so it stays on record for
     // the release at the end.
-    if (SendButtonRelease(button))
+    const bool sent = SendButtonRelease(button);
+    if (sent)
         heldButtons_ &= ~bitOf(button);
+    return sent;
 }
 
 void TMouseInput::ReleaseHeldButtons() noexcept {
@@ -67,25 +70,28 @@ void TMouseInput::ReleaseHeldButtons() noexcept {
     }
 }
 
-void TMouseInput::MovePointer(TShiftState Shift, int32_t X, int32_t Y) {
+bool TMouseInput::MovePointer(TShiftState Shift, int32_t X, int32_t Y) {
     ModifierHold hold(Shift);
-    SendPointerMotion(X, Y);
+    const bool sent = SendPointerMotion(X, Y);
     hold.release();
     inputServices().processMessages();
+    return sent;
 }
 
-void TMouseInput::PressButton(TMouseButton Button, TShiftState Shift) {
+bool TMouseInput::PressButton(TMouseButton Button, TShiftState Shift) {
     ModifierHold hold(Shift);
-    sendPress(Button);
+    const bool sent = sendPress(Button);
     hold.release();
     inputServices().processMessages();
+    return sent;
 }
 
-void TMouseInput::ReleaseButton(TMouseButton Button, TShiftState Shift) {
+bool TMouseInput::ReleaseButton(TMouseButton Button, TShiftState Shift) {
     ModifierHold hold(Shift);
-    sendRelease(Button);
+    const bool sent = sendRelease(Button);
     hold.release();
     inputServices().processMessages();
+    return sent;
 }
 
 void TMouseInput::PressButton(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {

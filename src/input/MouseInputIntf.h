@@ -14,12 +14,13 @@ class TControl;
 // they are client coordinates of that control.
 class TMouseInput : public TObject {
 public:
-    // Hold; motion; release; process events.
-    void MovePointer(TShiftState Shift, int32_t X, int32_t Y);
+    // Hold; motion; release; process events. These three return whether their event reached
+    // the X server.
+    bool MovePointer(TShiftState Shift, int32_t X, int32_t Y);
     // Hold; button down; release; process events.
-    void PressButton(TMouseButton Button, TShiftState Shift);
+    bool PressButton(TMouseButton Button, TShiftState Shift);
     // Hold; button up; release; process events.
-    void ReleaseButton(TMouseButton Button, TShiftState Shift);
+    bool ReleaseButton(TMouseButton Button, TShiftState Shift);
     // Hold; motion; button down; release; and no event processing.
     void PressButton(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
     void PressButton(TMouseButton Button, TShiftState Shift, const TControl& Control, int32_t X,
@@ -60,8 +61,8 @@ protected:
     virtual bool SendButtonRelease(TMouseButton Button) = 0;
 
 private:
-    void sendPress(TMouseButton button);
-    void sendRelease(TMouseButton button);
+    bool sendPress(TMouseButton button);
+    bool sendRelease(TMouseButton button);
 
     unsigned heldButtons_ = 0; // bit n: TMouseButton n is down
 };

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include "ProgramSearch.h"
@@ -27,6 +29,19 @@ PointerState pointerState() {
     add(GDK_BUTTON3_MASK, ssRight);
     add(GDK_BUTTON2_MASK, ssMiddle);
     return {{x, y}, TShiftState::fromBits(bits)};
+}
+
+TPoint screenSize() {
+    // Asked of the server: GDK's own copy follows a resize only once its event is handled.
+    GdkDisplay* display = gdk_display_get_default();
+    Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_screen(display, 0)));
+    Window rootReturn = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(GDK_DISPLAY_XDISPLAY(display), root, &rootReturn, &x, &y, &width, &height,
+                      &border, &depth))
+        return {};
+    return {static_cast<int32_t>(width), static_cast<int32_t>(height)};
 }
 
 TPoint GetCursorPos() {

@@ -21,6 +21,10 @@ struct PointerState {
 };
 PointerState pointerState();
 
+// Width and height of X screen 0 as the server has it now (it changes with RandR), in pixels:
+// where the synthetic motions go and the server keeps the pointer.
+TPoint screenSize();
+
 // Milliseconds from a monotonic clock, cut to 32 bits: compare readings by unsigned difference.
 uint32_t GetTickCount();
 

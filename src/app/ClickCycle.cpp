@@ -1,0 +1,198 @@
+// ClickCycle.cpp: the click's steps, the wait for a held release, and the way home.
+#include "ClickCycle.h"
+
+#include <algorithm>
+
+using Wake = ClickDevices::Wake;
+
+namespace {
+
+// The server keeps the pointer on the screen: a motion beyond an edge stops at it. A size of 0
+// is not known, and nothing is clamped then.
+TPoint clampInto(TPoint p, TPoint screen) {
+    if (screen.X <= 0 || screen.Y <= 0)
+        return p;
+    return {std::clamp(p.X, 0, screen.X - 1), std::clamp(p.Y, 0, screen.Y - 1)};
+}
+
+} // namespace
+
+void ClickCycle::begin(TPoint target) {
+    target_ = target;
+    clickHeld_ = false;
+    ++run_;
+}
+
+void ClickCycle::stop() {
+    clickHeld_ = false;
+}
+
+bool ClickCycle::atRest() const {
+    return !busy_ && !clickHeld_ && !releaseOwed_ && !pointerPlaced_;
+}
+
+bool ClickCycle::releaseHeld(const PointerReading& reading) {
+    return pointerPlaced_ && !releaseOwed_ && reading.leftDown &&
+           devices_.nowMs() - releasedAtMs_ < kMaxHeldMs;
+}
+
+bool ClickCycle::placedByUs(const PointerReading& reading) {
+    if (!pointerPlaced_)
+        return false;
+    if (reading.position == placed_)
+        return true;
+    // A screen that shrank under the pointer pushed it in at the new edge: the server moved it,
+    // not the user.
+    if (!(reading.screenSize == placedScreen_) &&
+        reading.position == clampInto(placed_, reading.screenSize)) {
+        placed_ = reading.position;
+        placedScreen_ = reading.screenSize;
+        return true;
+    }
+    return false;
+}
+
+void ClickCycle::due() {
+    // Inside our own sends (another timer's click or the move back): made right after them.
+    if (busy_) {
+        clickHeld_ = true;
+        return;
+    }
+    if (clickHeld_)
+        return;
+    reading_ = devices_.readPointer();
+    if (releaseOwed_ && !sendRelease())
+        return;
+    // A window manager that grabs the button synchronously (to focus or raise on click) freezes
+    // the pointer until it answers, and the server drops a press queued behind the frozen one,
+    // release and all. So the click waits until the server reports the button up.
+    if (releaseHeld(reading_)) {
+        clickHeld_ = true;
+        devices_.setWake(Wake::Poll);
+        return;
+    }
+    click(reading_);
+}
+
+void ClickCycle::click(const PointerReading& reading) {
+    clickHeld_ = false;
+    // Where the user left the pointer, unless it is still where the last click put it.
+    const bool away = placedByUs(reading);
+    if (!away)
+        saved_ = reading.position;
+    if (!count_.take())
+        return;
+    const unsigned run = run_;
+    // Before any event processing, so that nothing nested sees the pointer as home, and no move
+    // back lands between press and release.
+    busy_ = true;
+    devices_.setWake(Wake::Never);
+    const TPoint landing = clampInto(target_, reading.screenSize);
+    placed_ = landing;
+    placedScreen_ = reading.screenSize;
+    pointerPlaced_ = true;
+    moveBackHeld_ = false;
+    const auto notMade = [&] {
+        if (run == run_)
+            count_.giveBack();
+    };
+    // No motion onto the spot the pointer is on: it would move nothing and costs an event.
+    if (!(reading.position == landing) && !devices_.movePointer(target_)) {
+        // The pointer stays where it was: home, or where the last click left it.
+        pointerPlaced_ = away;
+        placed_ = reading.position;
+        notMade();
+    } else if (!devices_.pressLeft()) {
+        notMade();
+    } else {
+        releaseOwed_ = true;
+        sendRelease();
+    }
+    busy_ = false;
+    rearm();
+}
+
+bool ClickCycle::sendRelease() {
+    if (!devices_.releaseLeft())
+        return false;
+    releaseOwed_ = false;
+    releasedAtMs_ = devices_.nowMs();
+    return true;
+}
+
+// The next wake after our own sends: a click that fell due meanwhile at once, else the settle.
+void ClickCycle::rearm() {
+    if (clickHeld_)
+        devices_.setWake(Wake::Poll);
+    else if (pointerPlaced_ || releaseOwed_)
+        devices_.setWake(Wake::Settle);
+    else
+        devices_.setWake(Wake::Never);
+}
+
+void ClickCycle::wake() {
+    if (busy_)
+        return;
+    if (releaseOwed_ && !sendRelease()) {
+        devices_.setWake(Wake::Settle);
+        return;
+    }
+    if (!clickHeld_ && !pointerPlaced_) {
+        devices_.setWake(Wake::Never);
+        return;
+    }
+    const PointerReading reading = devices_.readPointer();
+    // The release is still held back: a move back now would reach the application before it and
+    // undo the click, and a press now would be dropped.
+    if (releaseHeld(reading)) {
+        moveBackHeld_ = true;
+        devices_.setWake(clickHeld_ ? Wake::Poll : Wake::Settle);
+        return;
+    }
+    if (clickHeld_) {
+        reading_ = reading;
+        click(reading);
+        return;
+    }
+    // Once a held release is through, the application gets its settle time too.
+    if (moveBackHeld_) {
+        moveBackHeld_ = false;
+        devices_.setWake(Wake::Settle);
+        return;
+    }
+    moveBack();
+}
+
+void ClickCycle::moveBack() {
+    busy_ = true;
+    pointerPlaced_ = false;
+    moveBackFailed_ = false;
+    if (!devices_.movePointer(saved_)) {
+        pointerPlaced_ = true;
+        moveBackFailed_ = true;
+    }
+    busy_ = false;
+    rearm();
+}
+
+void ClickCycle::endRun() {
+    clickHeld_ = false;
+    if (busy_ || !moveBackFailed_)
+        return;
+    if (releaseHeld(devices_.readPointer()))
+        return;
+    moveBack();
+}
+
+void ClickCycle::finish() {
+    clickHeld_ = false;
+    // The click under way completes and arms the wake that brings the pointer home.
+    if (busy_)
+        return;
+    if (releaseOwed_ && !sendRelease()) {
+        devices_.setWake(Wake::Settle);
+        return;
+    }
+    if (pointerPlaced_)
+        moveBack();
+}

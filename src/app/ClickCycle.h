@@ -1,0 +1,125 @@
+// ClickCycle.h: one click's way to the target and back home, and what keeps it whole when the
+// window manager or the X server gets in the way.
+#pragma once
+
+#include <cstdint>
+
+#include "Types.h"
+
+// What the pointer reads, in one query of the server.
+struct PointerReading {
+    TPoint position;
+    // The server still holds button 1 down: also while a window manager's synchronous grab
+    // holds our release back.
+    bool leftDown = false;
+    // Screen 0's size in pixels, where every motion goes and the server keeps the pointer.
+    TPoint screenSize;
+};
+
+// The pointer, the clock, the mouse and one timer, as the click uses them.
+class ClickDevices {
+public:
+    ClickDevices() = default;
+    ClickDevices(const ClickDevices&) = delete;
+    ClickDevices& operator=(const ClickDevices&) = delete;
+    virtual ~ClickDevices() = default;
+
+    virtual PointerReading readPointer() = 0;
+    // Milliseconds of a monotonic clock, compared by unsigned difference.
+    virtual uint32_t nowMs() = 0;
+    // Each returns whether the event reached the server. Each may run other handlers (events are
+    // processed after it), ClickCycle's own among them.
+    virtual bool movePointer(TPoint to) = 0;
+    virtual bool pressLeft() = 0;
+    virtual bool releaseLeft() = 0;
+    // When ClickCycle::wake is to be called: not at all, every settle time (ClickCycle::kSettleMs
+    // unless the window sets another) or every held-release poll (kHeldPollMs), counted from now.
+    enum class Wake { Never, Settle, Poll };
+    virtual void setWake(Wake when) = 0;
+};
+
+// The run's count of clicks, kept by the window.
+class ClickCount {
+public:
+    ClickCount() = default;
+    ClickCount(const ClickCount&) = delete;
+    ClickCount& operator=(const ClickCount&) = delete;
+    virtual ~ClickCount() = default;
+
+    // Takes one click off the count for the click about to be made; false when none is left.
+    virtual bool take() = 0;
+    // The click just taken could not be made: its press never reached the server.
+    virtual void giveBack() = 0;
+};
+
+class ClickCycle {
+public:
+    // After each release the pointer stays on the target this long, so that an application that
+    // looks where the pointer is when it handles the release still takes it as a click.
+    static constexpr unsigned kSettleMs = 10;
+    // While the server still holds our release back, it is asked again this often.
+    static constexpr unsigned kHeldPollMs = 1;
+    // A button held down longer than this after our release is the user's, not ours.
+    static constexpr uint32_t kMaxHeldMs = 1000;
+
+    ClickCycle(ClickDevices& devices, ClickCount& count) : devices_(devices), count_(count) {}
+
+    // The start of a run at target: a wait that a stop cut short does not carry over.
+    void begin(TPoint target);
+    // A click is due: made now, or as soon as the server has let the last release through. A
+    // click held back that long is made by wake(); a due click that finds one under way or one
+    // held back is skipped.
+    void due();
+    // The run stops: a click held back is not made. The one under way completes.
+    void stop();
+    // The timer that devices.wakeIn set.
+    void wake();
+    // The run has ended: a move back that could not be sent is tried once more, now.
+    void endRun();
+    // The process ends or stops: what is still owed (the release, the move back) is sent now,
+    // without waiting for the settle time. A failure leaves the wake armed to try again.
+    void finish();
+    // No click under way or held back, and nothing owed: the button is up and the pointer home.
+    bool atRest() const;
+
+    // The reading that the last due click started from.
+    const PointerReading& lastReading() const { return reading_; }
+    TPoint savedPoint() const { return saved_; }
+    TPoint placedPoint() const { return placed_; }
+    bool pointerPlaced() const { return pointerPlaced_; }
+
+private:
+    bool releaseHeld(const PointerReading& reading);
+    bool placedByUs(const PointerReading& reading);
+    void click(const PointerReading& reading);
+    bool sendRelease();
+    void rearm();
+    void moveBack();
+
+    ClickDevices& devices_;
+    ClickCount& count_;
+    TPoint target_;
+    PointerReading reading_;
+    // Where the pointer goes back to after a click: where the user left it.
+    TPoint saved_;
+    // Where the last click put the pointer: the target as the server clamps it into the screen,
+    // on a screen of placedScreen_.
+    TPoint placed_;
+    TPoint placedScreen_;
+    // From the move to the target until the move back has reached the server.
+    bool pointerPlaced_ = false;
+    // One of our sends is under way (a click or the move back): handlers run inside it.
+    bool busy_ = false;
+    // A press has gone out and its release has not.
+    bool releaseOwed_ = false;
+    // A due click waits for the last release to go through (or for our sends to end).
+    bool clickHeld_ = false;
+    // The move back has waited for a held release.
+    bool moveBackHeld_ = false;
+    // The last move back did not reach the server.
+    bool moveBackFailed_ = false;
+    // Counts the runs, so that a click that failed gives its count back only to its own run.
+    unsigned run_ = 0;
+    // When the last release was sent.
+    uint32_t releasedAtMs_ = 0;
+};

@@ -1,0 +1,381 @@
+// ClickCycleTest.cpp: the click's steps and its way home, against a made-up server and clock.
+#include "ClickCycle.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Wake = ClickDevices::Wake;
+
+constexpr TPoint kHome{40, 50};
+constexpr TPoint kTarget{100, 200};
+
+// "(x,y)", appended piece by piece: GCC 12 warns, wrongly, about the copy in "(" + string.
+std::string text(TPoint p) {
+    std::string s = "(";
+    s += std::to_string(p.X);
+    s += ',';
+    s += std::to_string(p.Y);
+    s += ')';
+    return s;
+}
+
+// A server as the click sees it: it keeps the pointer on its screen, can refuse sends, and can
+// hold a release back as a window manager's synchronous grab does.
+class FakeServer final : public ClickDevices, public ClickCount {
+public:
+    TPoint pointer = kHome;
+    TPoint screen{1024, 768};
+    bool buttonDown = false;
+    // The next releases stay held in the server until letThrough().
+    bool holdReleases = false;
+    bool moveFails = false;
+    bool pressFails = false;
+    bool releaseFails = false;
+    uint32_t now = 1000;
+    Wake wake = Wake::Never;
+    int clicksLeft = 100;
+    std::vector<std::string> sent;
+
+    void letThrough() { buttonDown = false; }
+    // The screen changes size; the server pushes the pointer in at the new edges.
+    void resize(TPoint size) {
+        screen = size;
+        pointer = onScreen(pointer);
+    }
+
+    PointerReading readPointer() override { return {pointer, buttonDown, screen}; }
+    uint32_t nowMs() override { return now; }
+    bool movePointer(TPoint to) override {
+        if (moveFails)
+            return false;
+        pointer = onScreen(to);
+        sent.push_back("move" + text(to));
+        return true;
+    }
+    bool pressLeft() override {
+        if (pressFails)
+            return false;
+        buttonDown = true;
+        sent.emplace_back("press");
+        return true;
+    }
+    bool releaseLeft() override {
+        if (releaseFails)
+            return false;
+        buttonDown = holdReleases;
+        sent.emplace_back("release");
+        return true;
+    }
+    void setWake(Wake when) override { wake = when; }
+    bool take() override {
+        if (clicksLeft <= 0)
+            return false;
+        --clicksLeft;
+        return true;
+    }
+    void giveBack() override { ++clicksLeft; }
+
+    std::string takeSent() {
+        std::string all;
+        for (const std::string& s : sent)
+            all += s + " ";
+        sent.clear();
+        return all;
+    }
+
+private:
+    TPoint onScreen(TPoint p) const {
+        return {std::clamp(p.X, 0, screen.X - 1), std::clamp(p.Y, 0, screen.Y - 1)};
+    }
+};
+
+class ClickCycleTest : public testing::Test {
+protected:
+    FakeServer server;
+    ClickCycle click{server, server};
+
+    void SetUp() override { click.begin(kTarget); }
+
+    // The timer that the cycle asked for, after its time has passed.
+    void wakeAfter(uint32_t ms) {
+        server.now += ms;
+        click.wake();
+    }
+    // Settle periods pass until the cycle asks for no more.
+    void settle() {
+        for (int i = 0; i < 100 && server.wake != Wake::Never; ++i)
+            wakeAfter(ClickCycle::kSettleMs);
+        EXPECT_EQ(server.wake, Wake::Never);
+    }
+    void expectHome() {
+        EXPECT_EQ(server.pointer, kHome) << "the pointer stayed at " << text(server.pointer);
+        EXPECT_FALSE(server.buttonDown);
+        EXPECT_TRUE(click.atRest());
+    }
+};
+
+TEST_F(ClickCycleTest, ClicksOnTheTargetAndGoesHomeOneSettleTimeLater) {
+    click.due();
+    EXPECT_EQ(server.takeSent(), "move(100,200) press release ");
+    EXPECT_EQ(server.clicksLeft, 99);
+    EXPECT_EQ(server.wake, Wake::Settle);
+    EXPECT_EQ(server.pointer, kTarget);
+    wakeAfter(ClickCycle::kSettleMs);
+    EXPECT_EQ(server.takeSent(), "move(40,50) ");
+    EXPECT_EQ(server.wake, Wake::Never);
+    expectHome();
+}
+
+TEST_F(ClickCycleTest, ClicksFasterThanTheSettleTimeStayOnTheTargetAndGoHomeOnce) {
+    for (int i = 0; i < 3; ++i) {
+        server.now += 1;
+        click.due();
+    }
+    EXPECT_EQ(server.takeSent(), "move(100,200) press release press release press release ");
+    settle();
+    EXPECT_EQ(server.takeSent(), "move(40,50) ");
+    expectHome();
+}
+
+TEST_F(ClickCycleTest, AUserWhoMovesTheMouseBetweenClicksGetsThePointerBackThere) {
+    constexpr TPoint kMoved{600, 500};
+    click.due();
+    // Before the settle time is up: the pointer leaves the target by the user's hand.
+    server.pointer = kMoved;
+    server.now += 2;
+    click.due();
+    settle();
+    EXPECT_EQ(server.pointer, kMoved);
+    EXPECT_EQ(click.savedPoint(), kMoved);
+}
+
+struct PlaceCase {
+    const char* name;
+    TPoint target;
+    TPoint landing;
+};
+
+class ClampedTarget : public ClickCycleTest, public testing::WithParamInterface<PlaceCase> {};
+
+// The server puts the pointer on the screen's edge; finding it there is not a move of the user's.
+TEST_P(ClampedTarget, IsNotTakenForTheUsersPlace) {
+    const PlaceCase& c = GetParam();
+    click.begin(c.target);
+    click.due();
+    ASSERT_EQ(server.pointer, c.landing);
+    EXPECT_EQ(click.placedPoint(), c.landing);
+    server.now += 2;
+    click.due();
+    std::string expected = "move";
+    expected += text(c.target);
+    expected += " press release press release ";
+    EXPECT_EQ(server.takeSent(), expected);
+    settle();
+    expectHome();
+}
+
+INSTANTIATE_TEST_SUITE_P(, ClampedTarget,
+                         testing::Values(PlaceCase{"BeyondTheRightEdge", {5000, 300}, {1023, 300}},
+                                         PlaceCase{"AboveTheTop", {300, -20}, {300, 0}},
+                                         PlaceCase{"BeyondACorner", {-5, 9000}, {0, 767}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClickCycleTest, AScreenThatShrinksUnderThePointerIsNotTakenForTheUser) {
+    click.begin({750, 650});
+    click.due();
+    server.resize({800, 600});
+    ASSERT_EQ(server.pointer, (TPoint{750, 599}));
+    server.now += 2;
+    click.due();
+    // It grows back, and the pointer stays where the small screen put it.
+    server.resize({1024, 768});
+    server.now += 2;
+    click.due();
+    settle();
+    expectHome();
+}
+
+TEST_F(ClickCycleTest, AMoveBackThatFailsIsTriedAgainEachSettleTimeUntilItGoesThrough) {
+    click.due();
+    server.takeSent();
+    server.moveFails = true;
+    for (int i = 0; i < 5; ++i) {
+        wakeAfter(ClickCycle::kSettleMs);
+        EXPECT_EQ(server.wake, Wake::Settle) << "no further try after " << i + 1;
+    }
+    EXPECT_EQ(server.pointer, kTarget);
+    // A click in between still knows the user's place.
+    server.moveFails = false;
+    server.pressFails = true;
+    click.due();
+    server.pressFails = false;
+    settle();
+    expectHome();
+}
+
+struct LastTryCase {
+    const char* name;
+    void (ClickCycle::*end)();
+};
+
+class AtTheEnd : public ClickCycleTest, public testing::WithParamInterface<LastTryCase> {};
+
+// The end of a run, or of the process, tries a failed move back at once, once more.
+TEST_P(AtTheEnd, AFailedMoveBackIsTriedOnceMore) {
+    click.due();
+    server.moveFails = true;
+    wakeAfter(ClickCycle::kSettleMs);
+    ASSERT_EQ(server.pointer, kTarget);
+    server.moveFails = false;
+    (click.*GetParam().end)();
+    expectHome();
+}
+
+INSTANTIATE_TEST_SUITE_P(, AtTheEnd,
+                         testing::Values(LastTryCase{"OfTheRun", &ClickCycle::endRun},
+                                         LastTryCase{"OfTheProcess", &ClickCycle::finish}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClickCycleTest, TheEndOfARunLeavesASuccessfulClickItsSettleTime) {
+    click.due();
+    click.endRun();
+    EXPECT_EQ(server.pointer, kTarget);
+    settle();
+    expectHome();
+}
+
+TEST_F(ClickCycleTest, APressThatFailsMakesNoClickAndTheNextDueTriesAgain) {
+    server.pressFails = true;
+    click.due();
+    EXPECT_EQ(server.takeSent(), "move(100,200) ");
+    EXPECT_EQ(server.clicksLeft, 100) << "a click that was not made was counted";
+    server.pressFails = false;
+    server.now += 2;
+    click.due();
+    EXPECT_EQ(server.takeSent(), "press release ");
+    EXPECT_EQ(server.clicksLeft, 99);
+    settle();
+    expectHome();
+}
+
+TEST_F(ClickCycleTest, AMoveToTheTargetThatFailsMakesNoPressAndNoClick) {
+    server.moveFails = true;
+    click.due();
+    EXPECT_EQ(server.takeSent(), "");
+    EXPECT_EQ(server.clicksLeft, 100);
+    EXPECT_TRUE(click.atRest());
+}
+
+TEST_F(ClickCycleTest, AFailedPressGivesItsCountBackOnlyToItsOwnRun) {
+    // Inside the failing press, the user stops and starts a new run of 5.
+    class RestartingServer final : public ClickDevices {
+    public:
+        RestartingServer(FakeServer& server, ClickCycle*& click) : server_(server), click_(click) {}
+        PointerReading readPointer() override { return server_.readPointer(); }
+        uint32_t nowMs() override { return server_.nowMs(); }
+        bool movePointer(TPoint to) override { return server_.movePointer(to); }
+        bool pressLeft() override {
+            click_->stop();
+            server_.clicksLeft = 5;
+            click_->begin(kTarget);
+            return false;
+        }
+        bool releaseLeft() override { return server_.releaseLeft(); }
+        void setWake(Wake when) override { server_.setWake(when); }
+
+    private:
+        FakeServer& server_;
+        ClickCycle*& click_;
+    };
+    ClickCycle* self = nullptr;
+    RestartingServer restarting(server, self);
+    ClickCycle restarted(restarting, server);
+    self = &restarted;
+    restarted.begin(kTarget);
+    restarted.due();
+    EXPECT_EQ(server.clicksLeft, 5);
+}
+
+TEST_F(ClickCycleTest, AReleaseThatFailsIsSentBeforeAnythingElse) {
+    server.releaseFails = true;
+    click.due();
+    EXPECT_EQ(server.takeSent(), "move(100,200) press ");
+    EXPECT_FALSE(click.atRest());
+    // Still failing at the settle: no move back with the button down.
+    wakeAfter(ClickCycle::kSettleMs);
+    EXPECT_EQ(server.takeSent(), "");
+    EXPECT_EQ(server.wake, Wake::Settle);
+    server.releaseFails = false;
+    settle();
+    EXPECT_EQ(server.takeSent(), "release move(40,50) ");
+    expectHome();
+}
+
+TEST_F(ClickCycleTest, AHeldReleaseKeepsTheNextClickUntilItGoesThroughThenClicksAtOnce) {
+    server.holdReleases = true;
+    click.due();
+    server.takeSent();
+    server.now += 1;
+    click.due();
+    EXPECT_EQ(server.takeSent(), "") << "a press sent now would be dropped by the server";
+    EXPECT_EQ(server.wake, Wake::Poll);
+    EXPECT_EQ(server.clicksLeft, 99);
+    wakeAfter(ClickCycle::kHeldPollMs);
+    EXPECT_EQ(server.takeSent(), "");
+    EXPECT_EQ(server.wake, Wake::Poll);
+    // Further ticks while it waits are skipped, not saved up.
+    server.now += 1;
+    click.due();
+    server.holdReleases = false;
+    server.letThrough();
+    wakeAfter(ClickCycle::kHeldPollMs);
+    EXPECT_EQ(server.takeSent(), "press release ");
+    EXPECT_EQ(server.clicksLeft, 98);
+    EXPECT_EQ(server.wake, Wake::Settle);
+    settle();
+    expectHome();
+}
+
+TEST_F(ClickCycleTest, AHeldReleaseKeepsThePointerOnTheTargetAndThenGetsOneMoreSettleTime) {
+    server.holdReleases = true;
+    click.due();
+    server.takeSent();
+    for (int i = 0; i < 5; ++i)
+        wakeAfter(ClickCycle::kSettleMs);
+    EXPECT_EQ(server.takeSent(), "") << "a move back now would undo the click";
+    server.letThrough();
+    wakeAfter(ClickCycle::kSettleMs);
+    EXPECT_EQ(server.takeSent(), "");
+    wakeAfter(ClickCycle::kSettleMs);
+    EXPECT_EQ(server.takeSent(), "move(40,50) ");
+}
+
+TEST_F(ClickCycleTest, AButtonDownLongerThanTheLimitIsTheUsersAndTheClicksGoOn) {
+    server.holdReleases = true;
+    click.due();
+    server.takeSent();
+    server.holdReleases = false;
+    server.now += ClickCycle::kMaxHeldMs;
+    click.due();
+    EXPECT_EQ(server.takeSent(), "press release ");
+}
+
+TEST_F(ClickCycleTest, AStopDropsAClickHeldBack) {
+    server.holdReleases = true;
+    click.due();
+    server.takeSent();
+    server.now += 1;
+    click.due();
+    click.stop();
+    server.letThrough();
+    settle();
+    EXPECT_EQ(server.takeSent(), "move(40,50) ");
+    EXPECT_EQ(server.clicksLeft, 99);
+}
+
+} // namespace

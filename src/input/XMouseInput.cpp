@@ -1,6 +1,9 @@
 // XMouseInput.cpp: pointer motion and button events as XTest requests.
 #include "XMouseInput.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <xcb/xcb.h>
 
 #include "XcbConnection.h"
@@ -24,11 +27,14 @@ bool TXMouseInput::SendButtonRelease(TMouseButton Button) {
 }
 
 bool TXMouseInput::SendPointerMotion(int32_t X, int32_t Y) {
-    // The request carries 16-bit coordinates; the conversion keeps the low 16 bits, as Xlib's
-    // XTestFakeMotionEvent does.
+    // The request carries 16-bit coordinates. Cut to the low 16 bits (as Xlib's
+    // XTestFakeMotionEvent does), a far coordinate would wrap onto some other spot of the screen;
+    // held at the nearer end, it stops at the screen's edge as the server clamps it.
     constexpr uint8_t kAbsolute = 0;
-    return XcbConnection::open().fakeInput(XCB_MOTION_NOTIFY, kAbsolute, static_cast<int16_t>(X),
-                                           static_cast<int16_t>(Y));
+    const auto to16 = [](int32_t v) {
+        return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+    };
+    return XcbConnection::open().fakeInput(XCB_MOTION_NOTIFY, kAbsolute, to16(X), to16(Y));
 }
 
 std::unique_ptr<TMouseInput> NewXMouseInput() {

@@ -16,7 +16,7 @@ inline constexpr std::array<uint32_t, 5> XButtonMap{1, 3, 2, 4, 5};
 class TXMouseInput : public TMouseInput {
 protected:
     bool SendButtonPress(TMouseButton Button) override;
-    // Always on screen 0.
+    // Always on screen 0; a coordinate beyond -32768..32767 is sent as the nearer end.
     bool SendPointerMotion(int32_t X, int32_t Y) override;
     bool SendButtonRelease(TMouseButton Button) override;
 };

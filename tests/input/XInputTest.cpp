@@ -15,6 +15,7 @@
 #include <X11/X.h>
 #include <X11/keysym.h>
 
+#include "CaseName.h"
 #include "ChildProcess.h"
 #include "FakeControl.h"
 #include "HeadlessServices.h"
@@ -157,6 +158,32 @@ TEST_F(XInputTest, ThePointerEndsWhereTheMotionPutIt) {
     mouse->ReleaseButton(mbLeft, {});
     EXPECT_TRUE(pointerAt(40, 30));
 }
+
+struct FarCase {
+    const char* name;
+    int32_t x, y;
+    twtest::ScreenPoint edge;
+};
+
+class FarCoordinateTest : public XInputTest, public testing::WithParamInterface<FarCase> {};
+
+// Beyond the request's 16 bits a coordinate is held at the nearer end, so the pointer stops at
+// the screen's edge on that side instead of wrapping onto some spot inside it.
+TEST_P(FarCoordinateTest, StopsAtTheNearerScreenEdge) {
+    const FarCase& c = GetParam();
+    mouse->MovePointer({}, 500, 400);
+    ASSERT_TRUE(pointerAt(500, 400));
+    mouse->MovePointer({}, c.x, c.y);
+    EXPECT_TRUE(pointerAt(c.edge.x, c.edge.y))
+        << "pointer at " << x().pointer().x << "," << x().pointer().y;
+}
+
+INSTANTIATE_TEST_SUITE_P(, FarCoordinateTest,
+                         testing::Values(FarCase{"JustBeyondTheRange", 32768, 300, {1023, 300}},
+                                         FarCase{"WouldWrapOntoTheScreen", 66286, 300, {1023, 300}},
+                                         FarCase{"FarBelowTheRange", -64786, 300, {0, 300}},
+                                         FarCase{"BothFarOut", INT32_MIN, INT32_MAX, {0, 767}}),
+                         twtest::CaseNamer());
 
 TEST_F(XInputTest, CtrlAndShiftAreHeldAroundThePressInOrder) {
     auto recorder = startRecorder(true);

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,14 +33,6 @@ using namespace twe2e;
 // Enough clicks seen that the run is surely under way; the count is far from its end.
 constexpr std::size_t kClicksBeforeFault = 20;
 constexpr const char* kLongRun = "100000";
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // Its own server and connection rather than XvfbTest's: a test that ends the server must close
 // its connection first, as Xlib ends a process whose connection breaks.
@@ -206,7 +197,7 @@ protected:
         // Non-zero, and its own end rather than a signal's (128 + n) such as SIGPIPE's.
         EXPECT_NE(status, 0) << tool->describe();
         EXPECT_LT(status, 128) << tool->describe();
-        const std::vector<std::string> lines = linesOf(tool->process().stderrText());
+        const std::vector<std::string> lines = twrel::linesOf(tool->process().stderrText());
         ASSERT_EQ(lines.size(), 1u) << tool->describe();
         EXPECT_EQ(lines[0], "tapwright: lost the connection to the X server " + server->display());
         if (c.duringRun && c.loss != Loss::ServerEnds)

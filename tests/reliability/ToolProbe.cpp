@@ -1,5 +1,7 @@
-// ToolProbe.cpp: the recorder's clicks, tallied and drained.
+// ToolProbe.cpp: the recorder's clicks, tallied and drained, and the lines of a text.
 #include "ToolProbe.h"
+
+#include <sstream>
 
 #include "XTestClient.h"
 
@@ -22,6 +24,14 @@ ClickTally tallyClicks(twtest::Recorder& recorder) {
 bool drainRecorder(twtest::XTestClient& x, twtest::Recorder& recorder) {
     x.sendDeleteWindow(recorder.window());
     return recorder.waitForCount(twtest::Event::Delete, 1);
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 } // namespace twrel

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Recorder.h"
 
@@ -25,5 +26,8 @@ ClickTally tallyClicks(twtest::Recorder& recorder);
 // Asks the recorder to close and waits until it says so: the request reaches it after every
 // event the server sent it before, so from then on it has recorded them all.
 bool drainRecorder(twtest::XTestClient& x, twtest::Recorder& recorder);
+
+// The lines of a text, such as what the tool wrote to stderr.
+std::vector<std::string> linesOf(const std::string& text);
 
 } // namespace twrel

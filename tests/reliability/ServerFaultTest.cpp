@@ -1,0 +1,121 @@
+// ServerFaultTest.cpp: the real tapwright while its X server refuses new connections: every click
+// whole and counted, and the pointer home.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProcFs.h"
+#include "Recorder.h"
+#include "TestXlib.h"
+#include "ToolProbe.h"
+#include "ToolSession.h"
+#include "WaitFor.h"
+#include "XTestClient.h"
+#include "XvfbServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace twe2e;
+
+// Connections that take every free place in the server's client table, until destroyed.
+class FullClientTable {
+public:
+    explicit FullClientTable(const std::string& display) {
+        // A connection can also fail while places are still free, so the table counts as full
+        // only after a few failures in a row. Xlib says each on stderr.
+        for (int refusedInARow = 0; refusedInARow < 3 && connections_.size() < 4096;) {
+            if (Display* d = XOpenDisplay(display.c_str())) {
+                connections_.push_back(d);
+                refusedInARow = 0;
+            } else {
+                ++refusedInARow;
+            }
+        }
+    }
+    FullClientTable(const FullClientTable&) = delete;
+    FullClientTable& operator=(const FullClientTable&) = delete;
+    ~FullClientTable() {
+        for (Display* d : connections_)
+            XCloseDisplay(d);
+    }
+    std::size_t size() const { return connections_.size(); }
+
+private:
+    std::vector<Display*> connections_;
+};
+
+class ServerFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A small table fills quickly.
+        server = std::make_unique<twtest::XvfbServer>(
+            "1024x768x24", std::vector<std::string>{"-maxclients", "64"});
+        x = std::make_unique<twtest::XTestClient>(server->display());
+        recorder = std::make_unique<Recorder>(server->display(), kRecorderX, kRecorderY,
+                                              kRecorderSize, kRecorderSize);
+        ASSERT_TRUE(recorder->waitReady()) << recorder->describe();
+    }
+
+    void startRun(const std::string& delay, const std::string& count, std::size_t clicksFirst) {
+        tool->fill(kEditX, std::to_string(kTarget.x));
+        tool->fill(kEditY, std::to_string(kTarget.y));
+        tool->fill(kDelaySpin, delay);
+        tool->fill(kCountSpin, count);
+        tool->clickStartThenRestAt(kRest);
+        ASSERT_TRUE(recorder->waitForCount(Event::ButtonDown, clicksFirst))
+            << recorder->describe() << tool->describe();
+    }
+
+    bool pointerAtRest() {
+        return twtest::waitFor([&] { return x->pointer() == kRest; }, 10s);
+    }
+
+    std::unique_ptr<twtest::XvfbServer> server;
+    std::unique_ptr<twtest::XTestClient> x;
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<ToolSession> tool;
+};
+
+TEST_F(ServerFaults, AFullClientTableDelaysClicksButLosesNoneAndSaysSoOnceASecond) {
+    constexpr int kCount = 200;
+    tool = std::make_unique<ToolSession>(*x, server->display());
+    ASSERT_NO_FATAL_FAILURE(startRun("20", std::to_string(kCount), 10));
+    const auto faultStart = std::chrono::steady_clock::now();
+    {
+        const FullClientTable full(server->display());
+        ASSERT_GT(full.size(), 0u);
+        // Held until the tool has met it, and then for the span of several clicks and moves
+        // back: that span is the fault, not a wait for anything.
+        ASSERT_TRUE(twtest::waitFor([&] { return !tool->process().stderrText().empty(); }, 10s))
+            << "the tool never said that it cannot connect; " << tool->describe()
+            << recorder->count(Event::ButtonDown) << " presses";
+        std::this_thread::sleep_for(300ms);
+    }
+    const auto faultSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - faultStart).count();
+    ASSERT_TRUE(recorder->waitForCount(Event::ButtonUp, kCount, 20s))
+        << recorder->describe() << tool->describe();
+    EXPECT_TRUE(pointerAtRest()) << "the pointer stayed at " << x->pointer().x << ","
+                                 << x->pointer().y;
+    EXPECT_EQ(tool->close(), 0) << tool->describe();
+
+    ASSERT_TRUE(twrel::drainRecorder(*x, *recorder)) << recorder->describe();
+    const twrel::ClickTally tally = twrel::tallyClicks(*recorder);
+    EXPECT_EQ(tally.presses, static_cast<std::size_t>(kCount)) << "clicks lost or made twice";
+    EXPECT_EQ(tally.releases, tally.presses);
+    EXPECT_EQ(tally.firstOutOfOrder, "");
+
+    const std::vector<std::string> lines = twrel::linesOf(tool->process().stderrText());
+    EXPECT_GE(lines.size(), 1u);
+    EXPECT_LE(lines.size(), static_cast<std::size_t>(faultSeconds) + 1)
+        << "more than one line a second: " << tool->process().stderrText();
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("tapwright: no connection to the X server", 0), 0u) << line;
+}
+
+} // namespace

@@ -53,8 +53,10 @@ public:
             dup2(saved, STDERR_FILENO);
             close(saved);
         }
-        std::string reason = drain();
-        if (xcb_connection_has_error(connection))
+        // Only a server that answers can refuse; one that has gone away ends the process through
+        // the lost GUI connection, which says so itself.
+        const std::string reason = drain();
+        if (xcb_connection_has_error(connection) && !reason.empty())
             refused(reason);
         return connection;
     }
@@ -79,9 +81,9 @@ private:
         if (reported_ && now - lastReport_ < std::chrono::seconds(1))
             return;
         std::fprintf(stderr,
-                     "tapwright: no connection to the X server for synthetic input%s%s (%u "
+                     "tapwright: no connection to the X server for synthetic input: %s (%u "
                      "refused since the last such line); the clicks wait until it takes them\n",
-                     reason.empty() ? "" : ": ", reason.c_str(), failures_);
+                     reason.c_str(), failures_);
         std::fflush(stderr);
         reported_ = true;
         lastReport_ = now;

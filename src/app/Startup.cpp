@@ -17,6 +17,7 @@ void startTool(TApplication& App) {
         if (GlobalMouseInput)
             GlobalMouseInput->ReleaseHeldButtons();
     };
+    App.OnSuspendRequest = [] { suspendAfterTheClick(); };
     App.Initialize();
     App.SetIcon(iconImages());
     App.CreateForm(Form1);

@@ -6,6 +6,7 @@
 
 #include "Icons.h"
 #include "Platform.h"
+#include "ProcessSetup.h"
 #include "SyntheticInput.h"
 #include "SysUtils.h"
 
@@ -75,6 +76,20 @@ public:
 
 WindowClickDevices clickDevices;
 RunClickCount clickCount;
+
+// A stop of the process was asked for and waits for the click to come to rest.
+bool suspendWanted = false;
+
+void suspendWhenAtRest() {
+    if (!suspendWanted)
+        return;
+    Click.finish();
+    // The click under way, or a send that failed, comes back here from its timer.
+    if (!Click.atRest())
+        return;
+    suspendWanted = false;
+    suspendProcess();
+}
 
 } // namespace
 
@@ -178,16 +193,23 @@ void TForm1::Timer2Timer(TObject*) {
         Button1->SetCaption("Start (F2)");
         return;
     }
+    // The ticks that pass while the process waits to stop, or is stopped, are skipped.
+    if (suspendWanted) {
+        suspendWhenAtRest();
+        return;
+    }
     Click.due();
     CursorPoint = Click.lastReading().position;
 }
 
 void TForm1::Timer3Timer(TObject*) {
     Click.wake();
+    suspendWhenAtRest();
 }
 
 void TForm1::Timer4Timer(TObject*) {
     Click.wake();
+    suspendWhenAtRest();
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -230,6 +252,11 @@ void TForm1::Timer1Timer(TObject*) {
     F2WasDown = down(KeycodeF2);
     if (f2Pressed)
         Button1Click(this);
+}
+
+void suspendAfterTheClick() {
+    suspendWanted = true;
+    suspendWhenAtRest();
 }
 
 void finishPendingMoveBack() {

@@ -64,6 +64,9 @@ extern ClickCycle Click;
 // At the end of the process, before the input objects go: stops the run and makes a pending move
 // back at once.
 void finishPendingMoveBack();
+// Ctrl+Z: no new click starts; the click under way completes, the pointer goes home at once, and
+// then the process stops. Once continued, the run goes on at its schedule.
+void suspendAfterTheClick();
 
 // The hotkey poll's own connection and the keys it watches (0: no key carries the keysym).
 extern std::unique_ptr<KeymapConnection> HotkeyDisplay;

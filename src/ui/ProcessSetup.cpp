@@ -1,9 +1,11 @@
 // ProcessSetup.cpp: malloc, GTK, DISPLAY, cursor blinking, X connection loss and signals.
 #include "ProcessSetup.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,48 @@ gboolean onTerminationSignal(gpointer) noexcept {
     return G_SOURCE_CONTINUE;
 }
 
+// SIGTSTP (Ctrl+Z) must not stop the process in the middle of a click, with the button down or
+// the pointer on the target, so its handler only records it, in a pipe that the event loop
+// watches; GLib's unix signal sources do not take SIGTSTP.
+int suspendPipe[2] = {-1, -1};
+
+void onSuspendSignal(int) noexcept {
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = write(suspendPipe[1], &byte, 1);
+    errno = saved;
+}
+
+gboolean onSuspendRequest(gint fd, GIOCondition, gpointer) noexcept {
+    char bytes[16];
+    while (read(fd, bytes, sizeof bytes) > 0) {
+    }
+    runGuarded([] {
+        if (Application && Application->OnSuspendRequest)
+            Application->OnSuspendRequest();
+        else
+            suspendProcess();
+    });
+    return G_SOURCE_CONTINUE;
+}
+
+void catchSuspendSignal() {
+    struct sigaction old {};
+    sigaction(SIGTSTP, nullptr, &old);
+    // A parent that ignores job control for us (nohup, a shell's background job without it)
+    // keeps it ignored, as a process with the default action would.
+    if (old.sa_handler == SIG_IGN)
+        return;
+    if (pipe2(suspendPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    g_unix_fd_add(suspendPipe[0], G_IO_IN, onSuspendRequest, nullptr);
+    struct sigaction action {};
+    action.sa_handler = onSuspendSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
 // GTK 2 blinks a text cursor for ever unless told otherwise. Where neither the desktop nor a gtkrc
 // sets a limit, stop after 10 s without input, as current desktops do, so that a focused window
 // left alone repaints nothing. At rc level, so a desktop setting that arrives later still wins.
@@ -68,4 +112,17 @@ void setUpProcess(int& argc, char**& argv) {
     XSetIOErrorHandler(onConnectionLost);
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         g_unix_signal_add(sig, onTerminationSignal, nullptr);
+    catchSuspendSignal();
+}
+
+void suspendProcess() {
+    // The default action for the moment of the stop: raise() stops the process before it
+    // returns, and only after SIGCONT is our handler back.
+    struct sigaction ours {};
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &ours);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
 }

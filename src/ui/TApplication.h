@@ -52,6 +52,10 @@ public:
     // (status 1, no EndProcess): the place to undo what must not outlive the tool. Must not
     // throw; the other connections may still work.
     std::function<void()> OnConnectionLost;
+    // Runs in the event loop when the terminal asks the process to stop (Ctrl+Z, SIGTSTP). It
+    // stops nothing itself: the handler calls suspendProcess() once that is safe. Without a
+    // handler the process stops at once.
+    std::function<void()> OnSuspendRequest;
 
 private:
     void adoptForm(std::unique_ptr<TForm> form);

@@ -52,6 +52,7 @@ ToolSession::ToolSession(twtest::XTestClient& x, const std::string& display, con
     env.try_emplace("DISPLAY", display);
     twtest::ChildOptions options;
     options.unsetEnv = start.unsetEnv;
+    options.ownProcessGroup = start.ownProcessGroup;
     process_ = std::make_unique<twtest::ChildProcess>(std::move(argv), std::move(env), options);
     window_ = x_.waitForWindow("Tapwright", std::chrono::seconds(20));
     if (!window_)

@@ -56,6 +56,8 @@ struct ToolStart {
     std::vector<std::string> args{};
     std::map<std::string, std::string> env{};
     std::vector<std::string> unsetEnv{};
+    // In a process group of its own, as a shell starts a job (see ChildOptions).
+    bool ownProcessGroup = false;
 };
 
 // Starts tapwright on `display` and waits until its window "Tapwright" is viewable. The user's

@@ -1,5 +1,6 @@
-// ServerFaultTest.cpp: the real tapwright while its X server refuses new connections: every click
-// whole and counted, and the pointer home.
+// ServerFaultTest.cpp: the real tapwright while its X server refuses new connections, and when
+// Ctrl+Z stops it in a fast run: every click whole and counted, and the pointer home.
+#include <csignal>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -116,6 +117,40 @@ TEST_F(ServerFaults, AFullClientTableDelaysClicksButLosesNoneAndSaysSoOnceASecon
         << "more than one line a second: " << tool->process().stderrText();
     for (const std::string& line : lines)
         EXPECT_EQ(line.rfind("tapwright: no connection to the X server", 0), 0u) << line;
+}
+
+TEST_F(ServerFaults, CtrlZStopsTheToolOnlyWithTheButtonUpAndThePointerHome) {
+    ToolStart start;
+    start.ownProcessGroup = true;
+    tool = std::make_unique<ToolSession>(*x, server->display(), start);
+    ASSERT_NO_FATAL_FAILURE(startRun("1", "100000", 20));
+    const pid_t pid = tool->process().pid();
+    const auto stopped = [&] {
+        const auto stat = twtest::procStat(pid);
+        return stat && stat->state == 'T';
+    };
+    for (int stop = 1; stop <= 5; ++stop) {
+        SCOPED_TRACE("stop " + std::to_string(stop));
+        tool->process().sendSignal(SIGTSTP);
+        ASSERT_TRUE(twtest::waitFor(stopped, 10s)) << "not stopped; " << tool->describe();
+        EXPECT_EQ(pointerButtons(*x) & Button1Mask, 0u) << "stopped with the left button down";
+        EXPECT_EQ(x->pointer(), kRest)
+            << "stopped with the pointer at " << x->pointer().x << "," << x->pointer().y;
+        EXPECT_TRUE(twtest::waitFor(
+            [&] { return recorder->count(Event::ButtonUp) == recorder->count(Event::ButtonDown); },
+            5s))
+            << recorder->describe();
+        const std::size_t before = recorder->count(Event::ButtonDown);
+        tool->process().sendSignal(SIGCONT);
+        ASSERT_TRUE(recorder->waitForCount(Event::ButtonDown, before + 20))
+            << "the run did not go on; " << tool->describe();
+    }
+    EXPECT_EQ(tool->close(), 0) << tool->describe();
+    EXPECT_EQ(tool->process().stderrText(), "");
+    ASSERT_TRUE(twrel::drainRecorder(*x, *recorder)) << recorder->describe();
+    const twrel::ClickTally tally = twrel::tallyClicks(*recorder);
+    EXPECT_EQ(tally.releases, tally.presses);
+    EXPECT_EQ(tally.firstOutOfOrder, "");
 }
 
 } // namespace

@@ -165,6 +165,7 @@ ChildProcess::ChildProcess(std::vector<std::string> argv,
     std::vector<int> temps(moves.size(), -1);
     const pid_t parent = ::getpid();
     const bool dieWithParent = options.dieWithParent;
+    const bool ownProcessGroup = options.ownProcessGroup;
     const char* workDir = options.workingDir.empty() ? nullptr : options.workingDir.c_str();
 
     pid_t pid = ::fork();
@@ -192,6 +193,8 @@ ChildProcess::ChildProcess(std::vector<std::string> argv,
         for (int sig = 1; sig < NSIG; ++sig)
             if (sig != SIGKILL && sig != SIGSTOP)
                 ::sigaction(sig, &dfl, nullptr);
+        if (ownProcessGroup)
+            ::setpgid(0, 0);
         if (dieWithParent) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() != parent)

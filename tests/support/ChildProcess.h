@@ -30,6 +30,9 @@ struct ChildOptions {
     std::vector<std::string> unsetEnv;
     // Working directory of the child; empty: the parent's.
     std::string workingDir;
+    // The child leads a process group of its own, as a shell's job does: it is not orphaned
+    // while this process lives, so SIGTSTP's default action stops it.
+    bool ownProcessGroup = false;
 };
 
 // Starts argv[0] (looked up in PATH, the child's PATH from extraEnv if given, when it has no

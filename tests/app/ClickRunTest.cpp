@@ -10,16 +10,19 @@
 #include <gtk/gtk.h>
 
 #include "CaseName.h"
+#include "ChildProcess.h"
 #include "DialogAnswerer.h"
 #include "InputServices.h"
 #include "MainWindowFixture.h"
 #include "Platform.h"
 #include "Recorder.h"
+#include "SyntheticInput.h"
 #include "SysUtils.h"
 #include "TApplication.h"
 #include "TTimer.h"
 #include "Unit1.h"
 #include "WaitFor.h"
+#include "XMouseInput.h"
 
 namespace {
 
@@ -568,6 +571,71 @@ TEST_P(EndOfARun, StillPutsThePointerBack) {
 INSTANTIATE_TEST_SUITE_P(ClickRun, EndOfARun,
                          testing::Values(EndCase{"Stop", false}, EndCase{"EndOfTheProcess", true}),
                          twtest::CaseNamer());
+
+// The X mouse, whose motions fail while failMotions is set, as they do while the server refuses
+// connections.
+class FlakyMotionMouse final : public TXMouseInput {
+public:
+    bool failMotions = false;
+    int refused = 0;
+
+protected:
+    bool SendPointerMotion(int32_t X, int32_t Y) override {
+        if (failMotions) {
+            ++refused;
+            return false;
+        }
+        return TXMouseInput::SendPointerMotion(X, Y);
+    }
+};
+
+TEST_F(ClickRun, AMoveBackThatCouldNotBeSentIsTriedAgainUntilItGoesThrough) {
+    auto flaky = std::make_unique<FlakyMotionMouse>();
+    FlakyMotionMouse& mouse = *flaky;
+    GlobalMouseInput = std::move(flaky);
+    // The last click's move back: no later click would bring the pointer home.
+    stepped.at(1, kAfterRelease, [&] { mouse.failMotions = true; });
+    enter("100", "200", 30, 1);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpWatching([&] { return mouse.refused >= 2; })) << "the move back was not tried";
+    mouse.failMotions = false;
+    ASSERT_TRUE(pumpUntilIdle());
+    expectPointerHomeOrAt({{100, 200}});
+    EXPECT_EQ(leftClicks(), clicksAt(100, 200, 1));
+}
+
+// The server clamps the pointer into the screen: there it is still where the click put it, and the
+// place to go back to stays the user's.
+TEST_F(ClickRun, ATargetOffTheScreenLeavesThePointerHomeAfterTheRun) {
+    enter("5000", "200", 2, 5);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpUntilIdle());
+    expectPointerHomeOrAt({{1023, 200}});
+}
+
+TEST_F(ClickRun, AScreenThatShrinksUnderTheRunLeavesThePointerHomeAfterIt) {
+    // Xvfb's RandR sets the screen's size (it has no other modes; xrandr then complains about
+    // its one output and exits with 1). The size is set once xrandr has ended.
+    const auto resize = [&](const char* size) {
+        twtest::ChildOptions quiet;
+        quiet.captureStderr = false;
+        twtest::ChildProcess xrandr({"xrandr", "--fb", size}, {{"DISPLAY", gui.server().display()}},
+                                    quiet);
+        ASSERT_TRUE(xrandr.waitExit(10s)) << "xrandr did not end";
+    };
+    constexpr int kCount = 150;
+    // Off the recorder, where the shrunk screen pushes the pointer up to its new edge; home
+    // stays on it.
+    enter("700", "700", 2, kCount);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpWatching([] { return ClicksLeft < kCount - 10; }));
+    resize("800x650");
+    ASSERT_TRUE(pumpWatching([] { return ClicksLeft < kCount - 40; }));
+    EXPECT_EQ(x.pointer(), (twtest::ScreenPoint{700, 649}));
+    resize("1024x768");
+    ASSERT_TRUE(pumpUntilIdle());
+    expectPointerHomeOrAt({{700, 700}, {700, 649}});
+}
 
 // Applications that are slow to take a click, as a browser or a window manager under load is.
 struct SlowTarget {

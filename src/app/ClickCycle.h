@@ -32,8 +32,8 @@ public:
     virtual bool movePointer(TPoint to) = 0;
     virtual bool pressLeft() = 0;
     virtual bool releaseLeft() = 0;
-    // When ClickCycle::wake is to be called: not at all, every settle time (ClickCycle::kSettleMs
-    // unless the window sets another) or every held-release poll (kHeldPollMs), counted from now.
+    // When ClickCycle::wake is to be called: not at all, after each settle time (kSettleMs unless
+    // the window sets another), counted from now, or every held-release poll (kHeldPollMs).
     enum class Wake { Never, Settle, Poll };
     virtual void setWake(Wake when) = 0;
 };
@@ -72,7 +72,7 @@ public:
     void due();
     // The run stops: a click held back is not made. The one under way completes.
     void stop();
-    // The timer that devices.wakeIn set.
+    // The wake that devices.setWake asked for.
     void wake();
     // The run has ended: a move back that could not be sent is tried once more, now.
     void endRun();

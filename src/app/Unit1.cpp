@@ -51,8 +51,11 @@ public:
     void setWake(Wake when) override {
         if (!Form1)
             return;
-        // Off and on again: a wake counts from now, also when it was armed already.
+        // The poll keeps its period while it runs; the settle counts from now, also when it was
+        // armed already, so it is set off and on again.
         Form1->Timer3->SetEnabled(false);
+        if (when == Wake::Poll && Form1->Timer4->Enabled())
+            return;
         Form1->Timer4->SetEnabled(false);
         if (when == Wake::Settle)
             Form1->Timer3->SetEnabled(true);

@@ -19,6 +19,7 @@ TPoint clampInto(TPoint p, TPoint screen) {
 
 void ClickCycle::begin(TPoint target) {
     target_ = target;
+    screenKnown_ = false;
     clickHeld_ = false;
     ++run_;
 }
@@ -43,10 +44,11 @@ bool ClickCycle::placedByUs(const PointerReading& reading) {
         return true;
     // A screen that shrank under the pointer pushed it in at the new edge: the server moved it,
     // not the user.
-    if (!(reading.screenSize == placedScreen_) &&
-        reading.position == clampInto(placed_, reading.screenSize)) {
+    screen_ = devices_.screenSize();
+    screenKnown_ = true;
+    if (!(screen_ == placedScreen_) && reading.position == clampInto(placed_, screen_)) {
         placed_ = reading.position;
-        placedScreen_ = reading.screenSize;
+        placedScreen_ = screen_;
         return true;
     }
     return false;
@@ -87,9 +89,14 @@ void ClickCycle::click(const PointerReading& reading) {
     // back lands between press and release.
     busy_ = true;
     devices_.setWake(Wake::Never);
-    const TPoint landing = clampInto(target_, reading.screenSize);
+    // While the pointer stays where the last click put it, the screen is taken as it was then.
+    if (!screenKnown_ || !away) {
+        screen_ = devices_.screenSize();
+        screenKnown_ = true;
+    }
+    const TPoint landing = clampInto(target_, screen_);
     placed_ = landing;
-    placedScreen_ = reading.screenSize;
+    placedScreen_ = screen_;
     pointerPlaced_ = true;
     moveBackHeld_ = false;
     const auto notMade = [&] {

@@ -12,8 +12,6 @@ struct PointerReading {
     // The server still holds button 1 down: also while a window manager's synchronous grab
     // holds our release back.
     bool leftDown = false;
-    // Screen 0's size in pixels, where every motion goes and the server keeps the pointer.
-    TPoint screenSize;
 };
 
 // The pointer, the clock, the mouse and one timer, as the click uses them.
@@ -25,6 +23,9 @@ public:
     virtual ~ClickDevices() = default;
 
     virtual PointerReading readPointer() = 0;
+    // Screen 0's size in pixels, where every motion goes and the server keeps the pointer; a
+    // query of its own, asked only when the pointer is not where the last click put it.
+    virtual TPoint screenSize() = 0;
     // Milliseconds of a monotonic clock, compared by unsigned difference.
     virtual uint32_t nowMs() = 0;
     // Each returns whether the event reached the server. Each may run other handlers (events are
@@ -106,6 +107,9 @@ private:
     // on a screen of placedScreen_.
     TPoint placed_;
     TPoint placedScreen_;
+    // The screen's size as last asked; not asked again while the pointer stays where we put it.
+    TPoint screen_;
+    bool screenKnown_ = false;
     // From the move to the target until the move back has reached the server.
     bool pointerPlaced_ = false;
     // One of our sends is under way (a click or the move back): handlers run inside it.

@@ -42,8 +42,9 @@ class WindowClickDevices final : public ClickDevices {
 public:
     PointerReading readPointer() override {
         const PointerState pointer = pointerState();
-        return {pointer.position, pointer.buttons.Contains(ssLeft), screenSize()};
+        return {pointer.position, pointer.buttons.Contains(ssLeft)};
     }
+    TPoint screenSize() override { return ::screenSize(); }
     uint32_t nowMs() override { return GetTickCount(); }
     bool movePointer(TPoint to) override { return GlobalMouseInput->MovePointer({}, to.X, to.Y); }
     bool pressLeft() override { return GlobalMouseInput->PressButton(mbLeft, {}); }

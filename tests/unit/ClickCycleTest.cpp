@@ -48,7 +48,8 @@ public:
         pointer = onScreen(pointer);
     }
 
-    PointerReading readPointer() override { return {pointer, buttonDown, screen}; }
+    PointerReading readPointer() override { return {pointer, buttonDown}; }
+    TPoint screenSize() override { return screen; }
     uint32_t nowMs() override { return now; }
     bool movePointer(TPoint to) override {
         if (moveFails)
@@ -277,6 +278,7 @@ TEST_F(ClickCycleTest, AFailedPressGivesItsCountBackOnlyToItsOwnRun) {
     public:
         RestartingServer(FakeServer& server, ClickCycle*& click) : server_(server), click_(click) {}
         PointerReading readPointer() override { return server_.readPointer(); }
+        TPoint screenSize() override { return server_.screenSize(); }
         uint32_t nowMs() override { return server_.nowMs(); }
         bool movePointer(TPoint to) override { return server_.movePointer(to); }
         bool pressLeft() override {

@@ -2,6 +2,7 @@
 #include "ClickCycle.h"
 
 #include <algorithm>
+#include <utility>
 
 using Wake = ClickDevices::Wake;
 
@@ -62,9 +63,10 @@ void ClickCycle::due() {
     }
     if (clickHeld_)
         return;
-    reading_ = devices_.readPointer();
     if (releaseOwed_ && !sendRelease())
         return;
+    // After an owed release has gone out: the reading must show it.
+    reading_ = devices_.readPointer();
     // A window manager that grabs the button synchronously (to focus or raise on click) freezes
     // the pointer until it answers, and the server drops a press queued behind the frozen one,
     // release and all. So the click waits until the server reports the button up.
@@ -120,7 +122,11 @@ void ClickCycle::click(const PointerReading& reading) {
 }
 
 bool ClickCycle::sendRelease() {
-    if (!devices_.releaseLeft())
+    // A wake nested in the release's event processing must not send it a second time.
+    const bool wasBusy = std::exchange(busy_, true);
+    const bool sent = devices_.releaseLeft();
+    busy_ = wasBusy;
+    if (!sent)
         return false;
     releaseOwed_ = false;
     releasedAtMs_ = devices_.nowMs();

@@ -2,7 +2,10 @@
 #include "ClickCycle.h"
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,6 +43,8 @@ public:
     Wake wake = Wake::Never;
     int clicksLeft = 100;
     std::vector<std::string> sent;
+    // Runs once inside the next release's event processing, as another timer's handler would.
+    std::function<void()> duringRelease;
 
     void letThrough() { buttonDown = false; }
     // The screen changes size; the server pushes the pointer in at the new edges.
@@ -70,6 +75,8 @@ public:
             return false;
         buttonDown = holdReleases;
         sent.emplace_back("release");
+        if (duringRelease)
+            std::exchange(duringRelease, nullptr)();
         return true;
     }
     void setWake(Wake when) override { wake = when; }
@@ -161,6 +168,10 @@ struct PlaceCase {
     TPoint landing;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ClampedTarget : public ClickCycleTest, public testing::WithParamInterface<PlaceCase> {};
 
 // The server puts the pointer on the screen's edge; finding it there is not a move of the user's.
@@ -223,6 +234,10 @@ struct LastTryCase {
     const char* name;
     void (ClickCycle::*end)();
 };
+
+void PrintTo(const LastTryCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AtTheEnd : public ClickCycleTest, public testing::WithParamInterface<LastTryCase> {};
 
@@ -316,6 +331,17 @@ TEST_F(ClickCycleTest, AReleaseThatFailsIsSentBeforeAnythingElse) {
     settle();
     EXPECT_EQ(server.takeSent(), "release move(40,50) ");
     expectHome();
+}
+
+TEST_F(ClickCycleTest, AWakeInsideARetriedReleaseDoesNotSendItAgain) {
+    server.releaseFails = true;
+    click.due();
+    server.releaseFails = false;
+    server.takeSent();
+    server.duringRelease = [&] { click.wake(); };
+    server.now += 2;
+    click.due();
+    EXPECT_EQ(server.takeSent(), "release press release ");
 }
 
 TEST_F(ClickCycleTest, AHeldReleaseKeepsTheNextClickUntilItGoesThroughThenClicksAtOnce) {

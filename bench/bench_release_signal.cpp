@@ -6,13 +6,16 @@
 // sent on a kept connection, and the clicker waits until it learns that the release is through:
 //   poll 1 ms  XQueryPointer every millisecond until button 1 is up (a retry timer's way);
 //   busy poll  XQueryPointer with no pause (the reference clicker's way);
-//   XI2 raw    the master pointer's XI2 RawButtonRelease on the root window, waited for in poll().
+//   XI2 raw    the master pointer's XI2 RawButtonRelease on the root window, waited for in poll();
+// and then two whole clickers: the reference clicker (busy poll, each event on an Xlib connection
+// of its own) and the tool itself, in this process, at its delay.
 // "late" is the time from the recorder's receipt of the release to the moment the clicker knew
 // (below 0: the clicker knew first); the CPU figures are per click, for the clicker and for the
 // X server. The XI2 raw release of the master pointer comes as soon as the release is sent, not
 // when the grab lets it through: a press sent on it is lost, as "releases seen" shows.
 //
-//   bench_release_signal [--figures PATH] [--hold MS] [--clicks N]
+//   bench_release_signal [--figures PATH] [--hold MS] [--clicks N] [--delay MS]
+// --delay is the tool's delay (1 unless given); the reference clicks as fast as it can.
 #include <poll.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -25,6 +28,8 @@
 #include <vector>
 
 #include "Figures.h"
+#include "GuiLoop.h"
+#include "InProcessTool.h"
 #include "ProcFs.h"
 #include "Recorder.h"
 #include "Stats.h"
@@ -34,6 +39,9 @@
 
 // After TestXlib.h, which takes Xlib in after gtest.
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+
+#include "Unit1.h"
 
 namespace {
 
@@ -104,20 +112,44 @@ private:
     int opcode_ = 0;
 };
 
+// One button event on a connection of its own, as the tool sends it.
+void sendButtonAlone(const std::string& display, bool press) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return;
+    XTestFakeButtonEvent(d, 1, press ? True : False, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+// From the first press to the last release the recorder saw, in clicks per second.
+double clickRate(twtest::Recorder& recorder, std::size_t clicks) {
+    recorder.waitForCount(twtest::Event::ButtonUp, clicks);
+    const std::vector<twtest::Event> presses = recorder.events(twtest::Event::ButtonDown);
+    const std::vector<twtest::Event> releases = recorder.events(twtest::Event::ButtonUp);
+    if (presses.empty() || releases.size() < clicks)
+        return 0;
+    const double us = static_cast<double>(releases[clicks - 1].timeUs - presses.front().timeUs);
+    return static_cast<double>(clicks) / (us / 1e6);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Figures figures(argc, argv);
     int holdMs = 2;
     int clicks = 300;
+    int delayMs = 1;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--hold") && i + 1 < argc)
             holdMs = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--clicks") && i + 1 < argc)
             clicks = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--delay") && i + 1 < argc)
+            delayMs = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "usage: bench_release_signal [--figures PATH] [--hold MS] "
-                                 "[--clicks N]\n");
+                                 "[--clicks N] [--delay MS]\n");
             return 2;
         }
     }
@@ -189,6 +221,35 @@ int main(int argc, char** argv) {
         figures.add(section, "CPU per click, clicker", way.name, cpuUs / clicks, "us");
         figures.add(section, "CPU per click, X server", way.name, serverUs / clicks, "us");
     }
+
+    const std::string run = section + ", delay " + std::to_string(delayMs);
+    recorder.clear();
+    for (int i = 0; i < clicks; ++i) {
+        sendButtonAlone(server.display(), true);
+        sendButtonAlone(server.display(), false);
+        int n = 0;
+        while (!buttonUp(queries, n)) {
+        }
+    }
+    const double reference = clickRate(recorder, static_cast<std::size_t>(clicks));
+    figures.add(run, "clicks per second", "reference", reference, "1/s");
+
+    recorder.clear();
+    server.setAsDisplay();
+    InProcessTool tool(argv[0]);
+    Form1->Edit_X->SetText("200");
+    Form1->Edit_Y->SetText("200");
+    Form1->SpinEdit1->SetValue(delayMs);
+    Form1->SpinEdit2->SetValue(clicks);
+    Form1->Button1->Click();
+    pumpUntil([] { return !Form1->Timer2->Enabled(); }, std::chrono::seconds(60));
+    const double toolRate = clickRate(recorder, static_cast<std::size_t>(clicks));
+    figures.add(run, "clicks per second", "tapwright", toolRate, "1/s");
+    figures.add(run, "of the reference", "tapwright", reference > 0 ? toolRate / reference : 0,
+                "x");
+    figures.add(run, "releases seen by the window", "tapwright",
+                static_cast<double>(recorder.count(twtest::Event::ButtonUp)), "");
+    tool.end();
     XCloseDisplay(queries);
     return 0;
 }

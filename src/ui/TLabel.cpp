@@ -55,9 +55,10 @@ void TLabel::SetFont(const TFont& Font) {
     PangoFontDescription* desc = pango_font_description_new();
     if (!Font.Name.empty())
         pango_font_description_set_family(desc, Font.Name.c_str());
-    // Negative heights are character heights in pixels.
+    // Negative heights are character heights in pixels, design pixels like the layout's.
     if (Font.Height != 0)
-        pango_font_description_set_absolute_size(desc, std::abs(Font.Height) * PANGO_SCALE);
+        pango_font_description_set_absolute_size(
+            desc, std::abs(Font.Height) * (owner_ ? owner_->scale() : 1.0) * PANGO_SCALE);
     if (Font.Style & fsBold)
         pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
     if (Font.Style & fsItalic)

@@ -1,13 +1,19 @@
 // AppearanceTest.cpp: the main window as the desktop's resolution, font and theme make it look:
-// its pixels at 96 dpi against a picture of the window as it was drawn.
+// its pixels at 96 dpi against a picture of the window as it was drawn, its layout scaled for a
+// higher resolution or a larger font.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +25,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include "CaseName.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "TestXlib.h"
@@ -30,6 +37,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using twtest::PrintTo;
 
 // What a desktop sets before the tool starts: X resources (as xrdb puts them on the screen) and
 // the gtkrc the toolkit reads instead of the user's and the system's.
@@ -41,7 +49,7 @@ struct Desktop {
 // Only DejaVu (fonts-dejavu-core), rendered as Debian renders it by default, so that the pictures
 // do not depend on the fonts and font settings of the machine.
 std::string writeFontConfig(const std::string& dir) {
-    const std::string path = dir + "fonts.conf";
+    std::string path = dir + "fonts.conf";
     std::ofstream conf(path);
     conf << R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
@@ -122,9 +130,8 @@ public:
                             static_cast<int>(desktop.xResources.size()));
             x_.sync();
         }
-        const std::string dir =
-            testing::TempDir() + "tapwright-appearance-" + std::to_string(getpid()) + "/";
-        g_mkdir_with_parents(dir.c_str(), 0700);
+        const std::string dir = dir_.string() + "/";
+        std::filesystem::create_directories(dir_);
         // The text cursor stays on, so that two pictures agree.
         std::ofstream(dir + "gtkrc") << "gtk-cursor-blink = 0\n" << desktop.gtkrc;
         setenv("GTK2_RC_FILES", (dir + "gtkrc").c_str(), 1);
@@ -141,6 +148,8 @@ public:
         // While the server still runs: the window is destroyed there.
         Application->EndProcess();
         gdk_display_sync(gdk_display_get_default());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
     ToolOnDesktop(const ToolOnDesktop&) = delete;
     ToolOnDesktop& operator=(const ToolOnDesktop&) = delete;
@@ -199,23 +208,27 @@ private:
 
     twtest::XvfbServer server_;
     twtest::XTestClient x_;
+    const std::filesystem::path dir_ =
+        testing::TempDir() + "tapwright-appearance-" + std::to_string(getpid());
     static inline int argc_ = 1;
     static inline char argv0_[] = "tapwright";
     static inline char* argvStore_[] = {argv0_, nullptr};
     static inline char** argv_ = argvStore_;
 };
 
-// A second desktop in one process would be the first one again.
-bool firstDesktop() {
-    static bool first = true;
-    return std::exchange(first, false);
-}
+// One desktop per process: a second one in the same process would be the first one again.
+class OneDesktop : public testing::Test {
+protected:
+    void SetUp() override {
+        static bool first = true;
+        if (!std::exchange(first, false))
+            GTEST_SKIP() << "one desktop per process; run this test alone";
+    }
+};
 
 // At 96 dpi with the toolkit's default font the window is the one it always was, to the pixel.
 // TAPWRIGHT_WRITE_REFERENCE=PATH writes the picture taken, to make a new reference.
-TEST(Appearance, At96DpiWithTheDefaultFontTheWindowIsPixelIdenticalToTheReference) {
-    if (!firstDesktop())
-        GTEST_SKIP() << "one desktop per process; run this test alone";
+TEST_F(OneDesktop, At96DpiWithTheDefaultFontTheWindowIsPixelIdenticalToTheReference) {
     ToolOnDesktop tool(Desktop{});
     const Picture shown = tool.drawnWindow();
     if (const char* out = std::getenv("TAPWRIGHT_WRITE_REFERENCE"))
@@ -229,5 +242,162 @@ TEST(Appearance, At96DpiWithTheDefaultFontTheWindowIsPixelIdenticalToTheReferenc
     EXPECT_EQ(differing, 0) << "the picture taken is in " << testing::TempDir()
                             << "main-window-96dpi-shown.png";
 }
+
+// A rectangle in the client area's coordinates.
+struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+    int right() const { return x + width; }
+    int bottom() const { return y + height; }
+    bool inside(const Area& outer) const {
+        return x >= outer.x && y >= outer.y && right() <= outer.right() &&
+               bottom() <= outer.bottom();
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Area& a) {
+    return out << a.width << "x" << a.height << "+" << a.x << "+" << a.y;
+}
+
+// Pixels two areas share across and down; 0 when they do not meet.
+std::pair<int, int> overlap(const Area& a, const Area& b) {
+    return {std::max(0, std::min(a.right(), b.right()) - std::max(a.x, b.x)),
+            std::max(0, std::min(a.bottom(), b.bottom()) - std::max(a.y, b.y))};
+}
+
+Area allocationOf(GtkWidget* widget) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    return {a.x, a.y, a.width, a.height};
+}
+
+// Where a label's text is drawn and how large it is: the text's own extent, whatever the label
+// was allocated. Labels have no X window, so their coordinates are the client area's.
+Area textOfLabel(GtkWidget* label) {
+    gint x = 0, y = 0;
+    gtk_label_get_layout_offsets(GTK_LABEL(label), &x, &y);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(gtk_label_get_layout(GTK_LABEL(label)), nullptr, &logical);
+    return {x + logical.x, y + logical.y, logical.width, logical.height};
+}
+
+// The text of an entry or spin box, in the client area's coordinates.
+Area textOfEntry(GtkWidget* entry) {
+    gint x = 0, y = 0;
+    gtk_entry_get_layout_offsets(GTK_ENTRY(entry), &x, &y);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(gtk_entry_get_layout(GTK_ENTRY(entry)), nullptr, &logical);
+    const Area at = allocationOf(entry);
+    return {at.x + x + logical.x, at.y + y + logical.y, logical.width, logical.height};
+}
+
+// What a user sees of one control: the area it takes, and its text, which must lie inside it.
+struct Seen {
+    std::string name;
+    Area area;
+    Area text;
+};
+
+std::vector<Seen> seenControls() {
+    const TForm1& f = *Form1;
+    std::vector<Seen> seen;
+    for (const auto& [name, label] :
+         std::vector<std::pair<const char*, const TLabel*>>{{"Label2", f.Label2},
+                                                            {"Label3", f.Label3},
+                                                            {"Label4", f.Label4},
+                                                            {"Label1", f.Label1},
+                                                            {"Label5", f.Label5},
+                                                            {"Label6", f.Label6},
+                                                            {"Label7", f.Label7},
+                                                            {"Label8", f.Label8},
+                                                            {"Label10", f.Label10}}) {
+        // A label's text is what it shows, even where it runs past its allocation.
+        const Area text = textOfLabel(label->Handle());
+        seen.push_back({name, text, text});
+    }
+    for (const auto& [name, field] :
+         std::vector<std::pair<const char*, const TControl*>>{{"Edit_X", f.Edit_X},
+                                                              {"Edit_Y", f.Edit_Y},
+                                                              {"SpinEdit1", f.SpinEdit1},
+                                                              {"SpinEdit2", f.SpinEdit2}})
+        seen.push_back({name, allocationOf(field->Handle()), textOfEntry(field->Handle())});
+    GtkWidget* caption = gtk_bin_get_child(GTK_BIN(f.Button1->Handle()));
+    seen.push_back({"Button1", allocationOf(f.Button1->Handle()), textOfLabel(caption)});
+    return seen;
+}
+
+struct ScaleCase {
+    const char* name;
+    Desktop desktop;
+    double scale;
+};
+
+class ScaledWindow : public OneDesktop, public testing::WithParamInterface<ScaleCase> {};
+
+// Scaled for a higher resolution or a larger font, the window is the same window, larger: each
+// control where the layout puts it, scaled; no two overlap, as none do at 96 dpi; every text
+// shows in full, inside its control and the window.
+TEST_P(ScaledWindow, IsTheSameWindowLargerWithNothingOverlapping) {
+    const ScaleCase& c = GetParam();
+    ToolOnDesktop tool(c.desktop);
+    ASSERT_EQ(Form1->scale(), c.scale);
+    // The longest count a run can show.
+    Form1->Label8->SetCaption("1000000000");
+    tool.drawnWindow();
+    GtkWidget* form = Form1->Handle();
+
+    const auto scaled = [&](int designPixels) {
+        return static_cast<int>(std::lround(designPixels * c.scale));
+    };
+    const auto window = tool.x().windowGeometry(GDK_WINDOW_XID(gtk_widget_get_window(form)));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->width, scaled(337));
+    EXPECT_EQ(window->height, scaled(208));
+    const Area client{0, 0, window->width, window->height};
+
+    // The fields, spin boxes and the button, where the layout puts them, scaled.
+    const std::map<std::string, Area> laidOut = {{"Edit_X", {47, 30, 80, 27}},
+                                                 {"Edit_Y", {216, 28, 80, 27}},
+                                                 {"SpinEdit1", {152, 58, 96, 27}},
+                                                 {"SpinEdit2", {152, 88, 96, 27}},
+                                                 {"Button1", {224, 160, 104, 40}}};
+    const std::vector<Seen> seen = seenControls();
+    std::ostringstream overlaps;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const Seen& s = seen[i];
+        SCOPED_TRACE(s.name);
+        if (const auto it = laidOut.find(s.name); it != laidOut.end()) {
+            const Area& d = it->second;
+            const Area& a = s.area;
+            EXPECT_EQ(a.x, scaled(d.x));
+            EXPECT_EQ(a.y, scaled(d.y));
+            EXPECT_EQ(a.width, scaled(d.width));
+            EXPECT_EQ(a.height, scaled(d.height));
+        }
+        EXPECT_TRUE(s.area.inside(client)) << s.area << " reaches past the window " << client;
+        EXPECT_TRUE(s.text.inside(s.area)) << "its text " << s.text << " is cut at " << s.area;
+        for (std::size_t j = i + 1; j < seen.size(); ++j) {
+            const auto [across, down] = overlap(s.area, seen[j].area);
+            if (across > 0 && down > 0) {
+                overlaps << " " << s.name << "/" << seen[j].name << " by " << across << "x" << down;
+            }
+        }
+    }
+    EXPECT_EQ(overlaps.str(), "") << "controls overlap";
+
+    // The two labels with a font of their own grow with the others.
+    const int usualHeight = textOfLabel(Form1->Label2->Handle()).height;
+    for (const TLabel* own : {Form1->Label4, Form1->Label10})
+        EXPECT_NEAR(textOfLabel(own->Handle()).height, usualHeight, 2)
+            << "a text of its own font is not as high as the default font's, " << usualHeight;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, ScaledWindow,
+    testing::Values(ScaleCase{"At96Dpi", {}, 1.0},
+                    // What KDE's and xrdb's setting looks like; GNOME's XSETTINGS Xft/DPI and a
+                    // gtkrc's gtk-xft-dpi reach GTK's same setting.
+                    ScaleCase{"XftDpi192", {"Xft.dpi:\t192\n", ""}, 2.0},
+                    ScaleCase{"Sans14", {"", "gtk-font-name = \"Sans 14\"\n"}, 1.4}),
+    twtest::CaseNamer());
 
 } // namespace

@@ -1,6 +1,6 @@
 // AppearanceTest.cpp: the main window as the desktop's resolution, font and theme make it look:
 // its pixels at 96 dpi against a picture of the window as it was drawn, its layout scaled for a
-// higher resolution or a larger font.
+// higher resolution or a larger font, and the credit line's colour on a dark theme.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ios>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include <gtk/gtk.h>
 
 #include "CaseName.h"
+#include "ColorContrast.h"
 #include "Startup.h"
 #include "TApplication.h"
 #include "TestXlib.h"
@@ -398,6 +400,64 @@ INSTANTIATE_TEST_SUITE_P(
                     // gtkrc's gtk-xft-dpi reach GTK's same setting.
                     ScaleCase{"XftDpi192", {"Xft.dpi:\t192\n", ""}, 2.0},
                     ScaleCase{"Sans14", {"", "gtk-font-name = \"Sans 14\"\n"}, 1.4}),
+    twtest::CaseNamer());
+
+// An RGB colour as 0x00BBGGRR, as the window layer writes colours.
+uint32_t colorAt(const Picture& p, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 3;
+    return p.rgb[i] | p.rgb[i + 1] << 8 | p.rgb[i + 2] << 16;
+}
+
+struct ThemeCase {
+    const char* name;
+    std::string gtkrc;
+    uint32_t background; // the window's, as the theme sets it
+    uint32_t credit;     // the credit line's text
+};
+
+class CreditLine : public OneDesktop, public testing::WithParamInterface<ThemeCase> {};
+
+// Blue while it stands out from the window's background; on a dark theme the theme's own link
+// colour, or else its text colour. Seen in the pixels the server shows.
+TEST_P(CreditLine, ShowsAColourThatStandsOutFromTheBackground) {
+    const ThemeCase& c = GetParam();
+    ToolOnDesktop tool(Desktop{"", c.gtkrc});
+    const Picture shown = tool.drawnWindow();
+    ASSERT_FALSE(shown.rgb.empty());
+    EXPECT_EQ(colorAt(shown, 1, 1), c.background);
+
+    // Text edges blend the text's colour into the background; the pixels the text covers in full
+    // stand out most, and show its colour itself.
+    const Area text = textOfLabel(Form1->Label10->Handle());
+    uint32_t strongest = c.background;
+    for (int y = text.y; y < text.bottom(); ++y)
+        for (int x = text.x; x < text.right(); ++x)
+            if (const uint32_t color = colorAt(shown, x, y);
+                contrastRatio(color, c.background) > contrastRatio(strongest, c.background))
+                strongest = color;
+    EXPECT_EQ(strongest, c.credit) << std::hex << "the text is drawn in 0x" << strongest;
+    EXPECT_GE(contrastRatio(strongest, c.background), kMinTextContrast);
+}
+
+// Adwaita-dark's window: #33393B behind #EEEEEC; its link colour is a light blue.
+constexpr const char* kDarkStyle = R"(style "dark" {
+  bg[NORMAL] = "#33393B"
+  fg[NORMAL] = "#EEEEEC"
+  base[NORMAL] = "#232729"
+  text[NORMAL] = "#EEEEEC"
+)";
+constexpr const char* kDarkEnd = R"(}
+widget_class "*" style "dark"
+)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, CreditLine,
+    testing::Values(
+        ThemeCase{"GtkDefault", "", 0xD5DADC, 0xFF0000},
+        ThemeCase{"DarkWithoutLinkColour", std::string(kDarkStyle) + kDarkEnd, 0x3B3933, 0xECEEEE},
+        ThemeCase{"DarkWithLinkColour",
+                  std::string(kDarkStyle) + "  GtkWidget::link-color = \"#8AB4F8\"\n" + kDarkEnd,
+                  0x3B3933, 0xF8B48A}),
     twtest::CaseNamer());
 
 } // namespace

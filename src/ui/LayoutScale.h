@@ -8,8 +8,9 @@ struct DesktopMetrics {
     bool fontSizeInPixels = false; // fontSize counts pixels, not points
 };
 
-// The resolution over 96 or the default font over the usual one ("Sans 10"), whichever is
-// larger, and never below 1: a layout drawn for 96 dpi and the usual font keeps its pixels.
+// The resolution over 96 or the default font's pixels over the usual one's ("Sans 10" at 96 dpi),
+// whichever is larger, and never below 1: a layout drawn for 96 dpi and the usual font keeps its
+// pixels.
 double layoutScale(const DesktopMetrics& metrics);
 
 // Design pixels at the factor, to the nearest pixel.

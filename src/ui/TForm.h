@@ -48,8 +48,9 @@ public:
     TPoint ClientToScreen(TPoint point) const;
 
     // The factor of every size and position in the client area, and of the fonts of controls:
-    // the desktop's resolution over 96 dpi or its default font over "Sans 10", whichever is
-    // larger; exactly 1 for 96 dpi and the usual font. Taken once, when the form is created.
+    // the desktop's resolution over 96 dpi or the pixels of its default font over those of
+    // "Sans 10" at 96 dpi, whichever is larger; exactly 1 for 96 dpi and the usual font. Taken
+    // once, when the form is created.
     double scale() const { return scale_; }
     int scaled(int designPixels) const;
 

@@ -341,7 +341,7 @@ class ScaledWindow : public OneDesktop, public testing::WithParamInterface<Scale
 TEST_P(ScaledWindow, IsTheSameWindowLargerWithNothingOverlapping) {
     const ScaleCase& c = GetParam();
     ToolOnDesktop tool(c.desktop);
-    ASSERT_EQ(Form1->scale(), c.scale);
+    ASSERT_DOUBLE_EQ(Form1->scale(), c.scale);
     // The longest count a run can show.
     Form1->Label8->SetCaption("1000000000");
     tool.drawnWindow();
@@ -395,11 +395,14 @@ TEST_P(ScaledWindow, IsTheSameWindowLargerWithNothingOverlapping) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, ScaledWindow,
-    testing::Values(ScaleCase{"At96Dpi", {}, 1.0},
-                    // What KDE's and xrdb's setting looks like; GNOME's XSETTINGS Xft/DPI and a
-                    // gtkrc's gtk-xft-dpi reach GTK's same setting.
-                    ScaleCase{"XftDpi192", {"Xft.dpi:\t192\n", ""}, 2.0},
-                    ScaleCase{"Sans14", {"", "gtk-font-name = \"Sans 14\"\n"}, 1.4}),
+    testing::Values(
+        ScaleCase{"At96Dpi", {}, 1.0},
+        // What KDE's and xrdb's setting looks like; GNOME's XSETTINGS Xft/DPI and a
+        // gtkrc's gtk-xft-dpi reach GTK's same setting.
+        ScaleCase{"XftDpi192", {"Xft.dpi:\t192\n", ""}, 2.0},
+        ScaleCase{"Sans14", {"", "gtk-font-name = \"Sans 14\"\n"}, 1.4},
+        // 14 points at 192 dpi take 2.8 times the pixels of the usual font at 96.
+        ScaleCase{"XftDpi192AndSans14", {"Xft.dpi:\t192\n", "gtk-font-name = \"Sans 14\"\n"}, 2.8}),
     twtest::CaseNamer());
 
 // An RGB colour as 0x00BBGGRR, as the window layer writes colours.

@@ -18,8 +18,14 @@ struct ScaleCase {
 class LayoutScale : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(LayoutScale, IsTheLargerOfResolutionAndFontAndNeverBelowOne) {
-    // Exact: at 1 the layout must keep every pixel.
-    EXPECT_EQ(layoutScale(GetParam().metrics), GetParam().factor);
+    EXPECT_DOUBLE_EQ(layoutScale(GetParam().metrics), GetParam().factor);
+}
+
+// Exactly 1, not nearly: at 1 the layout must keep every pixel.
+TEST(LayoutScale, IsExactlyOneAt96DpiWithTheUsualFont) {
+    EXPECT_EQ(layoutScale({96, 10, false}), 1.0);
+    EXPECT_EQ(layoutScale({96.09, 10, false}), 1.0);
+    EXPECT_EQ(layoutScale({}), 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -31,9 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"Xft192", {192, 10, false}, 2.0},
                     ScaleCase{"Xft144", {144, 0, false}, 1.5},
                     ScaleCase{"Sans14", {96, 14, false}, 1.4},
-                    // The larger one alone: 14 points at 192 dpi is scaled as 192 dpi.
-                    ScaleCase{"Xft192Sans14", {192, 14, false}, 2.0},
-                    ScaleCase{"Sans20At120", {120, 20, false}, 2.0},
+                    // The font as large as it shows: 14 points at 192 dpi.
+                    ScaleCase{"Xft192Sans14", {192, 14, false}, 2.8},
+                    ScaleCase{"Xft192Sans8", {192, 8, false}, 2.0},
+                    ScaleCase{"Sans20At120", {120, 20, false}, 2.5},
                     // 20 pixels against the usual 10 points at 96 dpi, 13.3 pixels.
                     ScaleCase{"Pixels20", {96, 20, true}, 1.5},
                     ScaleCase{"Pixels20At192", {192, 20, true}, 2.0},

@@ -27,9 +27,10 @@ void TControl::SetBounds(int Left, int Top, int Width, int Height) {
     height_ = Height;
     if (!widget_)
         return;
-    gtk_fixed_move(GTK_FIXED(owner_->clientArea()), widget_, Left, Top);
+    gtk_fixed_move(GTK_FIXED(owner_->clientArea()), widget_, owner_->scaled(Left),
+                   owner_->scaled(Top));
     if (!AutoSize())
-        gtk_widget_set_size_request(widget_, Width, Height);
+        gtk_widget_set_size_request(widget_, owner_->scaled(Width), owner_->scaled(Height));
 }
 
 void TControl::SetTabOrder(int TabOrder) {

@@ -10,6 +10,7 @@ class TControl : public TObject {
 public:
     ~TControl() override;
 
+    // In design pixels, which the form scales; Width() and Height() give them back as set.
     void SetBounds(int Left, int Top, int Width, int Height);
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -7,12 +7,38 @@
 
 #include "FrameHold.h"
 #include "Guard.h"
+#include "LayoutScale.h"
 #include "PixbufOwner.h"
 #include "TApplication.h"
 #include "TLabel.h"
 
+namespace {
+
+// GTK 2 draws texts at gtk-xft-dpi: XSETTINGS' Xft/DPI, else the X resource Xft.dpi, else the
+// screen's size in millimetres; a gtkrc may set it too. GDK_SCALE means nothing to GTK 2.
+double desktopScale(GtkWidget* window) {
+    gint dpi = -1;
+    gchar* fontName = nullptr;
+    g_object_get(gtk_widget_get_settings(window), "gtk-xft-dpi", &dpi, "gtk-font-name", &fontName,
+                 nullptr);
+    DesktopMetrics metrics;
+    if (dpi > 0)
+        metrics.dpi = dpi / 1024.0;
+    if (fontName) {
+        PangoFontDescription* font = pango_font_description_from_string(fontName);
+        metrics.fontSize = static_cast<double>(pango_font_description_get_size(font)) / PANGO_SCALE;
+        metrics.fontSizeInPixels = pango_font_description_get_size_is_absolute(font);
+        pango_font_description_free(font);
+        g_free(fontName);
+    }
+    return layoutScale(metrics);
+}
+
+} // namespace
+
 TForm::TForm() {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    scale_ = desktopScale(window_);
     fixed_ = gtk_fixed_new();
     // Without this the window could not be made smaller than its controls; a form has no
     // size limits, smaller windows just clip.
@@ -46,7 +72,12 @@ void TForm::SetBounds(int Left, int Top, int ClientWidth, int ClientHeight) {
     left_ = Left;
     top_ = Top;
     gtk_window_move(GTK_WINDOW(window_), Left, Top);
-    gtk_window_set_default_size(GTK_WINDOW(window_), ClientWidth, ClientHeight);
+    // The place on the screen is the user's, not the layout's: it stays as given.
+    gtk_window_set_default_size(GTK_WINDOW(window_), scaled(ClientWidth), scaled(ClientHeight));
+}
+
+int TForm::scaled(int designPixels) const {
+    return scaledPixels(designPixels, scale_);
 }
 
 void TForm::SetIcon(const TIconImages& pngs) {

@@ -19,7 +19,8 @@ public:
     ~TForm() override;
 
     void SetCaption(const std::string& Caption);
-    // Screen position of the window's top-left corner and the client area's size.
+    // Screen position of the window's top-left corner and the client area's size. Sizes and the
+    // positions of controls are design pixels at 96 dpi; the form scales them (see scale()).
     void SetBounds(int Left, int Top, int ClientWidth, int ClientHeight);
     // Icons of several sizes, as PNG data.
     void SetIcon(const TIconImages& pngs);
@@ -46,6 +47,13 @@ public:
 
     TPoint ClientToScreen(TPoint point) const;
 
+    // The factor of every size and position in the client area, and of the fonts of controls:
+    // the desktop's resolution over 96 dpi or the pixels of its default font over those of
+    // "Sans 10" at 96 dpi, whichever is larger; exactly 1 for 96 dpi and the usual font. Taken
+    // once, when the form is created.
+    double scale() const { return scale_; }
+    int scaled(int designPixels) const;
+
     _GtkWidget* Handle() const { return window_; }
     _GtkWidget* clientArea() const { return fixed_; }
 
@@ -64,6 +72,7 @@ private:
     _GtkWidget* window_ = nullptr;
     _GtkWidget* fixed_ = nullptr;
     int left_ = 0, top_ = 0; // where Show places the window
+    double scale_ = 1;
     bool destroyed_ = false;
     bool handCursor_ = false;
     // Where the keyboard focus follows the pointer, a click run's pointer takes the focus away

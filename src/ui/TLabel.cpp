@@ -2,10 +2,12 @@
 #include "TLabel.h"
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include <gtk/gtk.h>
 
+#include "ColorContrast.h"
 #include "FrameHold.h"
 #include "Guard.h"
 #include "TForm.h"
@@ -17,6 +19,39 @@ GtkWidget* newLabel() {
     gtk_misc_set_alignment(GTK_MISC(label), 0.0f, 0.0f);
     return label;
 }
+
+// GDK's colours have 16 bits a channel; ours 8, as 0x00BBGGRR.
+uint32_t fromGdk(const GdkColor& c) {
+    return static_cast<uint32_t>(c.red >> 8) | static_cast<uint32_t>(c.green >> 8) << 8 |
+           static_cast<uint32_t>(c.blue >> 8) << 16;
+}
+
+GdkColor toGdk(uint32_t color) {
+    GdkColor c{};
+    c.red = static_cast<guint16>((color & 0xFF) * 257);
+    c.green = static_cast<guint16>(((color >> 8) & 0xFF) * 257);
+    c.blue = static_cast<guint16>(((color >> 16) & 0xFF) * 257);
+    return c;
+}
+
+// The label's own colour while it stands out from what it is drawn on, the window's background;
+// on a theme where it would not (blue on a dark theme), the theme's link colour, or else its
+// text colour. The theme's colours are those of its gtkrc styles, before any colour of ours.
+uint32_t readableOnTheme(GtkWidget* label, GtkWidget* window, uint32_t wanted) {
+    const GtkStyle* labelStyle = gtk_rc_get_style(label);
+    const GtkStyle* windowStyle = window ? gtk_rc_get_style(window) : labelStyle;
+    gtk_widget_ensure_style(label);
+    GdkColor* link = nullptr;
+    gtk_widget_style_get(label, "link-color", &link, nullptr);
+    std::optional<uint32_t> linkColor;
+    if (link) {
+        linkColor = fromGdk(*link);
+        gdk_color_free(link);
+    }
+    return readableColor(wanted, fromGdk(windowStyle->bg[GTK_STATE_NORMAL]), linkColor,
+                         fromGdk(labelStyle->fg[GTK_STATE_NORMAL]));
+}
+
 } // namespace
 
 TLabel::TLabel(TForm* owner) : TControl(owner, newLabel()) {}
@@ -55,9 +90,10 @@ void TLabel::SetFont(const TFont& Font) {
     PangoFontDescription* desc = pango_font_description_new();
     if (!Font.Name.empty())
         pango_font_description_set_family(desc, Font.Name.c_str());
-    // Negative heights are character heights in pixels.
+    // Negative heights are character heights in pixels, design pixels like the layout's.
     if (Font.Height != 0)
-        pango_font_description_set_absolute_size(desc, std::abs(Font.Height) * PANGO_SCALE);
+        pango_font_description_set_absolute_size(
+            desc, std::abs(Font.Height) * (owner_ ? owner_->scale() : 1.0) * PANGO_SCALE);
     if (Font.Style & fsBold)
         pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
     if (Font.Style & fsItalic)
@@ -75,10 +111,8 @@ void TLabel::SetFont(const TFont& Font) {
         gtk_widget_modify_fg(label, GTK_STATE_NORMAL, nullptr);
         return;
     }
-    GdkColor c{};
-    c.red = static_cast<guint16>((Font.Color & 0xFF) * 257);
-    c.green = static_cast<guint16>(((Font.Color >> 8) & 0xFF) * 257);
-    c.blue = static_cast<guint16>(((Font.Color >> 16) & 0xFF) * 257);
+    const GdkColor c =
+        toGdk(readableOnTheme(label, owner_ ? owner_->Handle() : nullptr, Font.Color));
     gtk_widget_modify_fg(label, GTK_STATE_NORMAL, &c);
 }
 

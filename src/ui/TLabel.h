@@ -22,6 +22,9 @@ public:
     void SetCaption(const std::string& Caption);
     const std::string& Caption() const { return caption_; }
 
+    // Its height is in design pixels, scaled with the layout. Its colour shows while it stands out
+    // from the window's background (4.5:1); where it would not, as blue on a dark theme, the
+    // label takes the theme's link colour, or else its text colour.
     void SetFont(const TFont& Font);
 
     void SetCursor(TCursor Cursor);

@@ -36,9 +36,11 @@ void XvfbServer::start(const XvfbOptions& options) {
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("XvfbServer: pipe2: ") + std::strerror(errno));
     constexpr int childFd = 3;
-    std::vector<std::string> argv = {"Xvfb",     "-displayfd", std::to_string(childFd),
-                                     "-noreset", "-nolisten",  "tcp",
-                                     "-screen",  "0",          options.screen};
+    // Xvfb's own default is 100 dpi; a desktop's server (Xorg) reports 96. GTK draws its texts,
+    // and the tool scales its window, at the screen's resolution.
+    std::vector<std::string> argv = {
+        "Xvfb",    "-displayfd", std::to_string(childFd), "-noreset", "-nolisten", "tcp",
+        "-screen", "0",          options.screen,          "-dpi",     "96"};
     argv.insert(argv.end(), options.extraArgs.begin(), options.extraArgs.end());
     ChildOptions childOptions;
     childOptions.captureStdout = false;

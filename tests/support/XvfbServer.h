@@ -20,7 +20,7 @@ struct XvfbOptions {
     bool dieWithParent = true;
 };
 
-// Runs `Xvfb -displayfd <fd> -noreset -nolisten tcp -screen 0 <screen> <extraArgs...>` and
+// Runs `Xvfb -displayfd <fd> -noreset -nolisten tcp -screen 0 <screen> -dpi 96 <extraArgs...>` and
 // waits until it reports its display number, i.e. until it accepts connections. Throws
 // std::runtime_error when Xvfb is not in PATH, or when it does not report a display within the
 // deadline (the message has what was read and Xvfb's stderr). Xvfb's stderr is kept in memory

@@ -124,6 +124,22 @@ TForm1::TForm1() {
     Timer3->SetEnabled(false);
     // An error report opened just after a click must not keep the pointer on the target.
     Timer3->TicksWhileReporting = true;
+
+    // For screen readers: each field and the countdown with its caption, the hint and the unit
+    // as descriptions, the credit line as a link, and a run's start and end, however they come.
+    Label2->SetFocusControl(Edit_X);
+    Label3->SetFocusControl(Edit_Y);
+    Label1->SetFocusControl(SpinEdit1);
+    Label5->SetFocusControl(SpinEdit2);
+    Label7->SetFocusControl(Label8);
+    Edit_X->SetDescribedBy(Label4);
+    Edit_Y->SetDescribedBy(Label4);
+    SpinEdit1->SetDescribedBy(Label6);
+    Label10->SetLink(true);
+    Timer2->OnStartTimer = [this](TObject*) { Announce("Clicking started"); };
+    Timer2->OnStopTimer = [this](TObject*) {
+        Announce(ClicksLeft > 0 ? "Clicking stopped" : "Clicking finished");
+    };
 }
 
 void TForm1::Button1Click(TObject*) {

@@ -58,6 +58,18 @@ int TLabel::onClickSoon(void* self) noexcept {
     return G_SOURCE_REMOVE;
 }
 
+void TLabel::HoldAccessibleUpdates(bool Hold) {
+    if (Hold == accessibleHeld_)
+        return;
+    accessibleHeld_ = Hold;
+    // The label's accessible learns of a new caption only through the widget's property
+    // notifications; GTK itself does not need them to draw it.
+    if (Hold)
+        g_object_freeze_notify(G_OBJECT(Handle()));
+    else
+        g_object_thaw_notify(G_OBJECT(Handle()));
+}
+
 void TLabel::SetFocusControl(TControl* FocusControl) {
     GtkWidget* target = FocusControl->Handle();
     // Only the relation: the caption is plain text, so it has no mnemonic key to give.

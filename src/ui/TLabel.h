@@ -37,6 +37,10 @@ public:
     // and a control that is no label takes the caption as its name, without the trailing colon
     // and blanks ("delay before click: " names it "delay before click").
     void SetFocusControl(TControl* FocusControl);
+    // While held, the caption's changes reach assistive technology as one, when the hold ends;
+    // what the label shows is not held. A screen reader drops the events of an application that
+    // floods it, and with them the one that matters. Its name stays current for whoever asks.
+    void HoldAccessibleUpdates(bool Hold);
     // A link is announced as one, with one action that does what a click does.
     void SetLink(bool Link) { link_ = Link; }
     bool Link() const { return link_; }
@@ -72,4 +76,5 @@ private:
     TCursor cursor_ = crDefault;
     bool pressed_ = false;
     bool link_ = false;
+    bool accessibleHeld_ = false;
 };

@@ -44,6 +44,13 @@ class Session:
     def __init__(self):
         self.work = tempfile.mkdtemp(prefix="tw-atspi-")
         self.children = []
+        try:
+            self._start_all()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_all(self):
         read, write = os.pipe()
         self.xvfb = self._start(["Xvfb", "-displayfd", str(write), "-noreset", "-nolisten", "tcp",
                                  "-screen", "0", "1024x768x24"], pass_fds=(write,))
@@ -69,13 +76,19 @@ class Session:
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
         # Puts the AT-SPI bus's address on the root window, as on a desktop; it answers on the
         # session bus before it has done that.
-        self._start([LAUNCHER, "--launch-immediately"])
+        log = os.path.join(self.work, "launcher.log")
+        with open(log, "w") as launcher_log:
+            launcher = self._start([LAUNCHER, "--launch-immediately"], stderr=launcher_log)
         if not wait_for(lambda: self.status() is not None and self.bus_on_display()):
-            raise RuntimeError("the AT-SPI bus launcher did not come up")
+            with open(log) as launcher_log:
+                raise RuntimeError("the AT-SPI bus launcher did not come up (%s): %s" % (
+                    "running" if launcher.poll() is None else "ended", launcher_log.read()))
 
     def _start(self, argv, **kwargs):
-        child = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                 **kwargs)
+        # Nothing of ctest's output pipes, which would keep ctest waiting for a child left over.
+        options = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        options.update(kwargs)
+        child = subprocess.Popen(argv, stdin=subprocess.DEVNULL, **options)
         self.children.append(child)
         return child
 
@@ -231,13 +244,17 @@ class ToolCase(unittest.TestCase):
         return found
 
 
-def related(obj, relation):
-    """Names of the targets of obj's relation of this type."""
-    names = []
+def related_objects(obj, relation):
+    """The targets of obj's relations of this type."""
+    targets = []
     for rel in obj.getRelationSet():
         if rel.getRelationType() == relation:
-            names += [rel.getTarget(i).name for i in range(rel.getNTargets())]
-    return names
+            targets += [rel.getTarget(i) for i in range(rel.getNTargets())]
+    return targets
+
+
+def related(obj, relation):
+    return [target.name for target in related_objects(obj, relation)]
 
 
 class Controls(ToolCase):
@@ -263,9 +280,8 @@ class Controls(ToolCase):
                                  pyatspi.RELATION_DESCRIPTION_FOR), ["X", "Y"])
 
     def test_countdown_is_labelled_by_its_caption(self):
-        caption = self.find(pyatspi.ROLE_LABEL, "countdown:")
-        countdowns = [rel.getTarget(0) for rel in caption.getRelationSet()
-                      if rel.getRelationType() == pyatspi.RELATION_LABEL_FOR]
+        countdowns = related_objects(self.find(pyatspi.ROLE_LABEL, "countdown:"),
+                                     pyatspi.RELATION_LABEL_FOR)
         self.assertEqual(len(countdowns), 1)
         self.assertEqual(countdowns[0].getRole(), pyatspi.ROLE_LABEL)
         self.assertEqual(related(countdowns[0], pyatspi.RELATION_LABELLED_BY), ["countdown:"])
@@ -305,12 +321,16 @@ class Link(ToolCase):
 class Notices(ToolCase):
     """What a screen reader hears of a run: one notification at its start and one at its end."""
 
+    EVENTS = ("object:state-changed:showing", "object:text-changed")
+
     def setUp(self):
         super().setUp()
         self.heard = []
-        self.listener = lambda event: self.heard.append(event.source.name) if (
-            event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION) else None
-        pyatspi.Registry.registerEventListener(self.listener, "object:state-changed:showing")
+        # In the order the tool sent them: notifications shown, and changes of the countdown.
+        self.events = []
+        self.countdown = related_objects(self.find(pyatspi.ROLE_LABEL, "countdown:"),
+                                         pyatspi.RELATION_LABEL_FOR)[0]
+        pyatspi.Registry.registerEventListener(self.listener, *self.EVENTS)
         self.keys = XKeys()
         self.set_field(pyatspi.ROLE_TEXT, "X", "900")
         self.set_field(pyatspi.ROLE_TEXT, "Y", "700")
@@ -324,8 +344,16 @@ class Notices(ToolCase):
         self.assertEqual(ready[:1], ["ready"], "the other window did not come up")
         self.assertEqual(self.keys.focus(), int(ready[1]))
 
+    def listener(self, event):
+        if event.type.startswith("object:text-changed"):
+            if event.source == self.countdown:
+                self.events.append("countdown changed")
+        elif event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            self.heard.append(event.source.name)
+            self.events.append(event.source.name)
+
     def tearDown(self):
-        pyatspi.Registry.deregisterEventListener(self.listener, "object:state-changed:showing")
+        pyatspi.Registry.deregisterEventListener(self.listener, *self.EVENTS)
         self.keys.close()
         self.recorder.terminate()
         self.recorder.wait()
@@ -356,6 +384,11 @@ class Notices(ToolCase):
     def test_f2_with_the_focus_elsewhere_then_the_run_ends_by_itself(self):
         self.tap_f2()
         self.heard_becomes(["Clicking started", "Clicking finished"])
+        # Nothing per click: a screen reader flooded with those drops the end's notification.
+        during = self.events[:self.events.index("Clicking finished")]
+        self.assertEqual(during, ["Clicking started"])
+        self.assertTrue(wait_for(lambda: "countdown changed" in self.events, pump=pump),
+                        "the countdown's end did not reach AT-SPI")
 
     def test_button_starts_and_f2_stops(self):
         self.find(pyatspi.ROLE_SPIN_BUTTON, "repeat count").queryValue().currentValue = 1000000

@@ -25,6 +25,12 @@ DEADLINE = 20.0
 ARGS = None
 
 
+def die_with_this_process():
+    """In a child before exec: SIGTERM when the test process ends, even when it is killed."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 def wait_for(condition, deadline=DEADLINE, pump=None, what="condition"):
     """Polls condition() (running pump() between polls) until it holds; False at the deadline."""
     end = time.monotonic() + deadline
@@ -88,7 +94,8 @@ class Session:
         # Nothing of ctest's output pipes, which would keep ctest waiting for a child left over.
         options = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
         options.update(kwargs)
-        child = subprocess.Popen(argv, stdin=subprocess.DEVNULL, **options)
+        child = subprocess.Popen(argv, stdin=subprocess.DEVNULL,
+                                 preexec_fn=die_with_this_process, **options)
         self.children.append(child)
         return child
 
@@ -98,6 +105,14 @@ class Session:
 
     def status(self):
         """org.a11y.Status as (IsEnabled, ScreenReaderEnabled); None while nobody answers."""
+        # Asked of the launcher only once it owns its name: a call before would have D-Bus
+        # start another launcher, which would take the name from ours.
+        owner = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+             "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+             "org.a11y.Bus"], capture_output=True, text=True)
+        if "true" not in owner.stdout:
+            return None
         reply = subprocess.run(
             ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
              "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.GetAll",
@@ -182,7 +197,8 @@ class Tool:
         environment.update(env or {})
         self.log = tempfile.TemporaryFile(dir=SESSION.work)
         self.process = subprocess.Popen([ARGS.tool], env=environment, stdin=subprocess.DEVNULL,
-                                        stdout=self.log, stderr=self.log)
+                                        stdout=self.log, stderr=self.log,
+                                        preexec_fn=die_with_this_process)
 
     def output(self):
         self.log.seek(0)
@@ -339,7 +355,8 @@ class Notices(ToolCase):
         # The clicks land in another application's window, which has the keyboard focus.
         self.recorder = subprocess.Popen(
             [ARGS.recorder, "--geometry", "200x200+800+600", "--title", "Other", "--focus"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_this_process)
         ready = self.recorder.stdout.readline().decode().split()
         self.assertEqual(ready[:1], ["ready"], "the other window did not come up")
         self.assertEqual(self.keys.focus(), int(ready[1]))

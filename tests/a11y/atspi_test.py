@@ -4,9 +4,10 @@
 #
 #   atspi_test.py --tool PATH --recorder PATH --url URL --credit TEXT [unittest arguments]
 #
-# Needs (Debian): xvfb dbus at-spi2-core python3-pyatspi libgail-common libatk-adaptor; exits
-# with 77 (skipped) when one is missing. The session lives as long as this process; each test
-# starts its own tool.
+# Needs (Debian): xvfb dbus at-spi2-core python3-pyatspi libgail-common libatk-adaptor
+# x11-utils, and orca for the class Orca; exits with 77 (skipped) when one is missing, and Orca's
+# tests skip without orca. The session lives as long as this process; each test starts its own
+# tool.
 import argparse
 import ctypes
 import os
@@ -15,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -155,6 +157,8 @@ class XKeys:
         self.x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong),
                                             ctypes.POINTER(ctypes.c_int)]
         self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                            ctypes.c_ulong]
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                 ctypes.c_ulong]
         self.display = self.x11.XOpenDisplay(os.environ["DISPLAY"].encode())
@@ -164,6 +168,10 @@ class XKeys:
     def key(self, keysym, down):
         keycode = self.x11.XKeysymToKeycode(self.display, keysym)
         self.xtst.XTestFakeKeyEvent(self.display, keycode, 1 if down else 0, 0)
+        self.x11.XSync(self.display, 0)
+
+    def set_focus(self, window):
+        self.x11.XSetInputFocus(self.display, window, 1, 0)  # RevertToPointerRoot, CurrentTime
         self.x11.XSync(self.display, 0)
 
     def focus(self):
@@ -176,6 +184,7 @@ class XKeys:
 
 
 XK_F2 = 0xFFBF
+XK_TAB = 0xFF09
 SESSION = None
 pyatspi = None
 GLib = None
@@ -334,7 +343,30 @@ class Link(ToolCase):
         self.assertEqual(label.queryAction().nActions, 0)
 
 
-class Notices(ToolCase):
+class RunScene:
+    """What a run needs in a ToolCase with self.keys."""
+
+    def fill(self):
+        """A short run: five clicks 20 ms apart."""
+        for name, text in (("X", "900"), ("Y", "700")):
+            self.assertTrue(self.find(pyatspi.ROLE_TEXT, name).queryEditableText()
+                            .setTextContents(text))
+        self.find(pyatspi.ROLE_SPIN_BUTTON, "delay before click").queryValue().currentValue = 20
+        self.find(pyatspi.ROLE_SPIN_BUTTON, "repeat count").queryValue().currentValue = 5
+
+    def start_recorder(self):
+        """Another application's window where the clicks land; it has the keyboard focus."""
+        recorder = subprocess.Popen(
+            [ARGS.recorder, "--geometry", "200x200+800+600", "--title", "Other", "--focus"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_this_process)
+        ready = recorder.stdout.readline().decode().split()
+        self.assertEqual(ready[:1], ["ready"], "the other window did not come up")
+        self.assertEqual(self.keys.focus(), int(ready[1]))
+        return recorder
+
+
+class Notices(RunScene, ToolCase):
     """What a screen reader hears of a run: one notification at its start and one at its end."""
 
     EVENTS = ("object:state-changed:showing", "object:text-changed")
@@ -348,18 +380,8 @@ class Notices(ToolCase):
                                          pyatspi.RELATION_LABEL_FOR)[0]
         pyatspi.Registry.registerEventListener(self.listener, *self.EVENTS)
         self.keys = XKeys()
-        self.set_field(pyatspi.ROLE_TEXT, "X", "900")
-        self.set_field(pyatspi.ROLE_TEXT, "Y", "700")
-        self.find(pyatspi.ROLE_SPIN_BUTTON, "delay before click").queryValue().currentValue = 20
-        self.find(pyatspi.ROLE_SPIN_BUTTON, "repeat count").queryValue().currentValue = 5
-        # The clicks land in another application's window, which has the keyboard focus.
-        self.recorder = subprocess.Popen(
-            [ARGS.recorder, "--geometry", "200x200+800+600", "--title", "Other", "--focus"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-            preexec_fn=die_with_this_process)
-        ready = self.recorder.stdout.readline().decode().split()
-        self.assertEqual(ready[:1], ["ready"], "the other window did not come up")
-        self.assertEqual(self.keys.focus(), int(ready[1]))
+        self.fill()
+        self.recorder = self.start_recorder()
 
     def listener(self, event):
         if event.type.startswith("object:text-changed"):
@@ -376,9 +398,6 @@ class Notices(ToolCase):
         self.recorder.wait()
         self.recorder.stdout.close()
         super().tearDown()
-
-    def set_field(self, role, name, text):
-        self.assertTrue(self.find(role, name).queryEditableText().setTextContents(text))
 
     def heard_becomes(self, expected):
         ok = wait_for(lambda: len(self.heard) >= len(expected), pump=pump)
@@ -414,6 +433,115 @@ class Notices(ToolCase):
                         "heard %s" % self.heard)
         self.tap_f2()
         self.heard_becomes(["Clicking started", "Clicking stopped"])
+
+
+class OrcaLog:
+    """Orca's debug log, read as Orca writes it: Orca writes it line by line only to a
+    terminal, so it gets one, and a thread drains it so that Orca never waits on it."""
+
+    def __init__(self):
+        self.master, slave = os.openpty()
+        self.path = os.ttyname(slave)
+        self.slave = slave
+        self.lines = []
+        self.thread = threading.Thread(target=self._drain, daemon=True)
+        self.thread.start()
+
+    def _drain(self):
+        pending = b""
+        while True:
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            pending += chunk
+            *complete, pending = pending.split(b"\n")
+            self.lines += [line.decode(errors="replace").rstrip("\r") for line in complete]
+
+    def utterances(self):
+        return [line.split("SPEECH OUTPUT: ", 1)[1] for line in list(self.lines)
+                if "SPEECH OUTPUT: " in line]
+
+    def close(self):
+        os.close(self.slave)
+        os.close(self.master)
+
+
+class Orca(RunScene, ToolCase):
+    """What Orca 43 itself says: the fields with their captions as Tab reaches them, and a run's
+    start and end while another window has the focus."""
+
+    def setUp(self):
+        if not shutil.which("orca"):
+            self.skipTest("orca is not installed")
+        self.log = OrcaLog()
+        environment = dict(os.environ)
+        # No speech server: Orca logs every utterance all the same.
+        environment["SPEECHD_ADDRESS"] = "unix_socket:" + os.path.join(SESSION.work, "none")
+        self.orca = subprocess.Popen(["orca", "--replace", "--debug-file=" + self.log.path],
+                                     env=environment, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     preexec_fn=die_with_this_process)
+        self.spoken = 0
+        self.assertTrue(self.says("Screen reader on"), "Orca did not start")
+        super().setUp()
+        self.keys = XKeys()
+
+    def tearDown(self):
+        super().tearDown()
+        self.keys.close()
+        self.orca.terminate()
+        try:
+            self.orca.wait(DEADLINE)
+        except subprocess.TimeoutExpired:
+            self.orca.kill()
+            self.orca.wait()
+        self.log.close()
+
+    def says(self, *parts):
+        """Waits for an utterance, after the last one found, that holds every part."""
+        def heard():
+            for i, said in enumerate(self.log.utterances()[self.spoken:]):
+                if all(part in said for part in parts):
+                    self.spoken += i + 1
+                    return True
+            return False
+        return wait_for(heard, deadline=60.0, pump=pump)
+
+    def tap(self, keysym):
+        self.keys.key(keysym, True)
+        self.keys.key(keysym, False)
+
+    def test_tab_reads_each_field_with_its_caption(self):
+        window = subprocess.run(["xwininfo", "-name", "Tapwright"], capture_output=True,
+                                text=True).stdout.split("Window id: ")[1].split()[0]
+        self.keys.set_focus(int(window, 16))
+        steps = [(None, ("X:", "text")), (None, ("Press F11 to get X, Y",)),
+                 (XK_TAB, ("Y:", "text")),
+                 (XK_TAB, ("delay before click:", "50", "spin button")), (None, ("milli sec",)),
+                 (XK_TAB, ("repeat count:", "100", "spin button")),
+                 (XK_TAB, ("Start (F2)", "push button"))]
+        for key, parts in steps:
+            if key:
+                self.tap(key)
+            self.assertTrue(self.says(*parts), "no %s in %s" % (parts, self.log.utterances()))
+
+    def test_speaks_the_start_and_end_of_a_run_that_f2_starts_elsewhere(self):
+        self.fill()
+        recorder = self.start_recorder()
+        try:
+            self.keys.key(XK_F2, True)
+            started = self.says("notification", "Clicking started")
+            self.keys.key(XK_F2, False)
+            self.assertTrue(started, "heard %s" % self.log.utterances())
+            self.assertTrue(self.says("notification", "Clicking finished"),
+                            "heard %s" % self.log.utterances())
+        finally:
+            recorder.terminate()
+            recorder.wait()
+            recorder.stdout.close()
 
 
 class Modules(unittest.TestCase):

@@ -10,8 +10,6 @@
 
 namespace {
 
-// GObject cannot give one object an interface that its type lacks, so every label gets the
-// action interface, and only a link has an action in it.
 GType gailLabelType = 0;
 GType accessibleType = 0;
 AtkObjectClass* gailLabelClass = nullptr;
@@ -43,6 +41,8 @@ const gchar* actionName(AtkAction* action, gint i) noexcept {
     return linkOf(action) && i == 0 ? "click" : nullptr;
 }
 
+// GObject cannot give one object an interface that its type lacks, so every label has the action
+// interface, and only a link has an action in it.
 void initAction(gpointer iface, gpointer) noexcept {
     auto* action = static_cast<AtkActionIface*>(iface);
     action->get_n_actions = actionCount;
@@ -51,7 +51,7 @@ void initAction(gpointer iface, gpointer) noexcept {
 }
 
 void initClass(gpointer klass, gpointer) noexcept {
-    gailLabelClass = ATK_OBJECT_CLASS(g_type_class_peek(gailLabelType));
+    gailLabelClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
     ATK_OBJECT_CLASS(klass)->get_role = getRole;
 }
 

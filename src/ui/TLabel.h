@@ -39,7 +39,7 @@ public:
     void SetFocusControl(TControl* FocusControl);
     // While held, the caption's changes reach assistive technology as one, when the hold ends;
     // what the label shows is not held. A screen reader drops the events of an application that
-    // floods it, and with them the one that matters. Its name stays current for whoever asks.
+    // floods it, and with them the one that matters.
     void HoldAccessibleUpdates(bool Hold);
     // A link is announced as one, with one action that does what a click does.
     void SetLink(bool Link) { link_ = Link; }

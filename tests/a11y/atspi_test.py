@@ -10,6 +10,7 @@
 # tool.
 import argparse
 import ctypes
+import glob
 import os
 import shutil
 import signal
@@ -588,6 +589,9 @@ def main():
     missing = [p for p in ("Xvfb", "dbus-daemon", "gdbus", "xwininfo", "xprop") if not shutil.which(p)]
     if not os.access(LAUNCHER, os.X_OK):
         missing.append(LAUNCHER)
+    for module in ("libgail.so", "libatk-bridge.so"):
+        if not glob.glob("/usr/lib/*/gtk-2.0/modules/" + module):
+            missing.append(module)
     if missing:
         print("skipped: missing %s" % ", ".join(missing))
         return SKIPPED

@@ -1,5 +1,6 @@
-// bench_process: the real tapwright binary under a private Xvfb: start-up, idle cost, memory,
-// X connections, and a long run at delay 1 set up through the window as a user would.
+// bench_process: the real tapwright binary under a private Xvfb: start-up (also beside an AT-SPI
+// bus, with accessibility off and on), idle cost, memory, X connections, and a long run at delay
+// 1 set up through the window as a user would.
 //
 //   bench_process [--figures PATH] [--starts N] [--idle-seconds S] [--long-clicks N]
 #include <poll.h>
@@ -16,6 +17,7 @@
 
 #include <X11/keysym.h>
 
+#include "AtSpiSession.h"
 #include "ChildProcess.h"
 #include "ClickTarget.h"
 #include "EventCost.h"
@@ -102,12 +104,12 @@ public:
         client_.warpPointer(ClickTarget::kHomeX, ClickTarget::kHomeY);
     }
 
-    std::unique_ptr<twtest::ChildProcess> start() {
+    std::unique_ptr<twtest::ChildProcess> start(std::map<std::string, std::string> env = {}) {
         twtest::ChildOptions options;
         options.captureStdout = false;
-        return std::make_unique<twtest::ChildProcess>(
-            std::vector<std::string>{TAPWRIGHT_BINARY},
-            std::map<std::string, std::string>{{"DISPLAY", display_}}, options);
+        env["DISPLAY"] = display_;
+        return std::make_unique<twtest::ChildProcess>(std::vector<std::string>{TAPWRIGHT_BINARY},
+                                                      env, options);
     }
 
     void close(twtest::ChildProcess& tool, Window window) {
@@ -117,13 +119,14 @@ public:
                          tool.stderrText().c_str());
     }
 
-    // Process start (fork) to the main window's MapNotify.
-    void startUp(int runs) {
+    // Process start (fork) to the main window's MapNotify, in the environment env.
+    void startUp(int runs, const std::string& section,
+                 const std::map<std::string, std::string>& env = {}) {
         std::vector<double> ms;
         for (int i = 0; i < runs; ++i) {
             watch_.reset();
             const uint64_t startUs = monoUs();
-            auto tool = start();
+            auto tool = start(env);
             const Window window = watch_.waitMapped(kTitle, 10s);
             const uint64_t mappedUs = monoUs();
             if (!window) {
@@ -133,10 +136,20 @@ public:
             ms.push_back(double(mappedUs - startUs) / 1000.0);
             close(*tool, window);
         }
-        figures_.add("start-up", "runs", "tapwright", double(ms.size()), "");
-        figures_.add("start-up", "median", "tapwright", percentile(ms, 50), "ms");
-        figures_.add("start-up", "min", "tapwright", percentile(ms, 0), "ms");
-        figures_.add("start-up", "max", "tapwright", percentile(ms, 100), "ms");
+        figures_.add(section, "runs", "tapwright", double(ms.size()), "");
+        figures_.add(section, "median", "tapwright", percentile(ms, 50), "ms");
+        figures_.add(section, "min", "tapwright", percentile(ms, 0), "ms");
+        figures_.add(section, "max", "tapwright", percentile(ms, 100), "ms");
+    }
+
+    // Beside a desktop's AT-SPI bus: with accessibility off the tool only asks the bus; with it
+    // on (as a screen reader sets it) it loads gail and atk-bridge and registers with the bus.
+    void startUpBesideAtSpi(int runs) {
+        AtSpiSession session(display_);
+        session.setEnabled(false);
+        startUp(runs, "start-up, AT-SPI off", session.environment());
+        session.setEnabled(true);
+        startUp(runs, "start-up, AT-SPI bridge", session.environment());
     }
 
     // One instance: idle for a while, then set up through its window and run long at delay 1.
@@ -276,7 +289,8 @@ int main(int argc, char** argv) {
     server.setAsDisplay();
     printContext("bench_process", server.display());
     ProcessBench bench(figures, server);
-    bench.startUp(starts);
+    bench.startUp(starts, "start-up");
+    bench.startUpBesideAtSpi(starts);
     bench.lifetime(idleSeconds, longClicks);
     return 0;
 }

@@ -167,6 +167,27 @@ TForm1::TForm1() {
     // An error report opened just after a click must not keep the pointer on the target.
     Timer3->TicksWhileReporting = true;
     Timer4->TicksWhileReporting = true;
+
+    // For screen readers: each field and the countdown with its caption, the hint and the unit
+    // as descriptions, the credit line as a link, and a run's start and end, however they come,
+    // but not each click.
+    Label2->SetFocusControl(Edit_X);
+    Label3->SetFocusControl(Edit_Y);
+    Label1->SetFocusControl(SpinEdit1);
+    Label5->SetFocusControl(SpinEdit2);
+    Label7->SetFocusControl(Label8);
+    Edit_X->SetDescribedBy(Label4);
+    Edit_Y->SetDescribedBy(Label4);
+    SpinEdit1->SetDescribedBy(Label6);
+    Label10->SetLink(true);
+    Timer2->OnStartTimer = [this](TObject*) {
+        Announce("Clicking started");
+        Label8->HoldAccessibleUpdates(true);
+    };
+    Timer2->OnStopTimer = [this](TObject*) {
+        Announce(ClicksLeft > 0 ? "Clicking stopped" : "Clicking finished");
+        Label8->HoldAccessibleUpdates(false);
+    };
 }
 
 void TForm1::Button1Click(TObject*) {

@@ -1,4 +1,5 @@
-// ProcessSetup.cpp: malloc, GTK, DISPLAY, cursor blinking, X connection loss and signals.
+// ProcessSetup.cpp: malloc, GTK, DISPLAY, accessibility, cursor blinking, X connection loss and
+// signals.
 #include "ProcessSetup.h"
 
 #include <fcntl.h>
@@ -14,7 +15,9 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include "AccessibilityModules.h"
 #include "Guard.h"
+#include "LabelAccessible.h"
 #include "TApplication.h"
 
 namespace {
@@ -108,6 +111,9 @@ void setUpProcess(int& argc, char**& argv) {
     // GTK takes --display but leaves DISPLAY as it was; every connection the process opens later
     // (hotkeys, synthetic input) must reach the server that shows the window.
     setenv("DISPLAY", gdk_display_get_name(gdk_display_get_default()), 1);
+    // Before any widget: the modules decide which accessible each widget gets.
+    loadAccessibilityModules();
+    installLabelAccessible();
     limitCursorBlinking();
     XSetIOErrorHandler(onConnectionLost);
     for (int sig : {SIGINT, SIGTERM, SIGHUP})

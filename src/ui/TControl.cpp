@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "TForm.h"
+#include "TLabel.h"
 
 TControl::TControl(TForm* owner, GtkWidget* widget) : owner_(owner), widget_(widget) {
     if (owner_ && widget_) {
@@ -37,6 +38,14 @@ void TControl::SetTabOrder(int TabOrder) {
     tabOrder_ = TabOrder;
     if (owner_)
         owner_->updateFocusChain();
+}
+
+void TControl::SetDescribedBy(const TLabel* Label) {
+    AtkObject* self = gtk_widget_get_accessible(widget_);
+    AtkObject* label = gtk_widget_get_accessible(Label->Handle());
+    atk_object_set_description(self, Label->Caption().c_str());
+    atk_object_add_relationship(self, ATK_RELATION_DESCRIBED_BY, label);
+    atk_object_add_relationship(label, ATK_RELATION_DESCRIPTION_FOR, self);
 }
 
 TPoint TControl::ClientToScreen(TPoint point) const {

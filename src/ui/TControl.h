@@ -5,6 +5,7 @@
 
 struct _GtkWidget;
 class TForm;
+class TLabel;
 
 class TControl : public TObject {
 public:
@@ -18,6 +19,10 @@ public:
     // -1 (the default) keeps the control out of the Tab cycle.
     void SetTabOrder(int TabOrder);
     int TabOrder() const { return tabOrder_; }
+
+    // The label says more about this control (a hint, a unit): assistive technology reads its
+    // caption as the control's description, and relates the two.
+    void SetDescribedBy(const TLabel* Label);
 
     // Client point of this control to screen coordinates.
     TPoint ClientToScreen(TPoint point) const;

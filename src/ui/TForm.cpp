@@ -8,6 +8,7 @@
 #include "FrameHold.h"
 #include "Guard.h"
 #include "LayoutScale.h"
+#include "Notice.h"
 #include "PixbufOwner.h"
 #include "TApplication.h"
 #include "TLabel.h"
@@ -61,6 +62,7 @@ TForm::~TForm() {
     components_.clear();
     g_signal_handlers_disconnect_by_data(window_, this);
     focus_.reset();
+    notices_.clear();
     gtk_widget_destroy(window_);
 }
 
@@ -121,6 +123,20 @@ TPoint TForm::ClientToScreen(TPoint point) const {
     if (GdkWindow* w = gtk_widget_get_window(window_))
         gdk_window_get_origin(w, &x, &y);
     return {x + point.X, y + point.Y};
+}
+
+void TForm::Announce(const std::string& Message) {
+    AtkObject* window = gtk_widget_get_accessible(window_);
+    // Without the accessibility modules nobody could hear it.
+    if (ATK_IS_NO_OP_OBJECT(window))
+        return;
+    // A notice of its own for each message: a screen reader reads the text when it handles the
+    // event, and by then a quick run may have ended and announced that too.
+    auto it = std::find_if(notices_.begin(), notices_.end(),
+                           [&](const auto& notice) { return notice->text() == Message; });
+    if (it == notices_.end())
+        it = notices_.insert(notices_.end(), std::make_unique<Notice>(window, Message));
+    (*it)->show();
 }
 
 void TForm::updateFocusChain() {

@@ -11,6 +11,7 @@
 struct _GtkWidget;
 union _GdkEvent;
 class FrameHold;
+class Notice;
 class TLabel;
 
 class TForm : public TObject {
@@ -54,6 +55,11 @@ public:
     double scale() const { return scale_; }
     int scaled(int designPixels) const;
 
+    // Has assistive technology speak Message at once, also while another application has the
+    // keyboard focus; the window shows nothing of it. For a change of state the user must hear
+    // of, so once per change.
+    void Announce(const std::string& Message);
+
     _GtkWidget* Handle() const { return window_; }
     _GtkWidget* clientArea() const { return fixed_; }
 
@@ -78,6 +84,7 @@ private:
     // Where the keyboard focus follows the pointer, a click run's pointer takes the focus away
     // and back with every click; neither redraws what has the focus.
     std::unique_ptr<FrameHold> focus_;
+    std::vector<std::unique_ptr<Notice>> notices_; // one per message, made when first announced
     std::vector<std::unique_ptr<TObject>> components_;
     std::vector<TControl*> controls_;
 };

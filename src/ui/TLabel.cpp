@@ -14,6 +14,9 @@
 
 namespace {
 
+// The widget's data that leads back to its TLabel.
+constexpr const char* kLabelKey = "tapwright-label";
+
 GtkWidget* newLabel() {
     GtkWidget* label = gtk_label_new("");
     gtk_misc_set_alignment(GTK_MISC(label), 0.0f, 0.0f);
@@ -54,7 +57,63 @@ uint32_t readableOnTheme(GtkWidget* label, GtkWidget* window, uint32_t wanted) {
 
 } // namespace
 
-TLabel::TLabel(TForm* owner) : TControl(owner, newLabel()) {}
+TLabel::TLabel(TForm* owner) : TControl(owner, newLabel()) {
+    g_object_set_data(G_OBJECT(Handle()), kLabelKey, this);
+}
+
+TLabel::~TLabel() {
+    // The widget, and an accessible that assistive technology holds, may outlive this object.
+    g_object_set_data(G_OBJECT(Handle()), kLabelKey, nullptr);
+}
+
+TLabel* TLabel::fromHandle(GtkWidget* widget) {
+    return static_cast<TLabel*>(g_object_get_data(G_OBJECT(widget), kLabelKey));
+}
+
+void TLabel::Click() {
+    if (OnClick)
+        OnClick(this);
+}
+
+void TLabel::clickSoon() {
+    ++pendingClicks_;
+    if (!clicks_.pending())
+        clicks_ = GlibSource::timeout(0, &TLabel::onClickSoon, this);
+}
+
+int TLabel::onClickSoon(void* self) noexcept {
+    runGuarded([&] {
+        auto* label = static_cast<TLabel*>(self);
+        // Counted down first: a click may process events, and another action may come in them.
+        while (label->pendingClicks_ > 0) {
+            --label->pendingClicks_;
+            label->Click();
+        }
+    });
+    return G_SOURCE_REMOVE;
+}
+
+void TLabel::HoldAccessibleUpdates(bool Hold) {
+    if (Hold == accessibleHeld_)
+        return;
+    accessibleHeld_ = Hold;
+    // The label's accessible learns of a new caption only through the widget's property
+    // notifications; GTK itself does not need them to draw it.
+    if (Hold)
+        g_object_freeze_notify(G_OBJECT(Handle()));
+    else
+        g_object_thaw_notify(G_OBJECT(Handle()));
+}
+
+void TLabel::SetFocusControl(TControl* FocusControl) {
+    GtkWidget* target = FocusControl->Handle();
+    // Only the relation: the caption is plain text, so it has no mnemonic key to give.
+    gtk_label_set_mnemonic_widget(GTK_LABEL(Handle()), target);
+    if (GTK_IS_LABEL(target))
+        return;
+    const std::string name = caption_.substr(0, caption_.find_last_not_of(": ") + 1);
+    atk_object_set_name(gtk_widget_get_accessible(target), name.c_str());
+}
 
 void TLabel::SetCaption(const std::string& Caption) {
     if (Caption == caption_)

@@ -15,6 +15,7 @@ enum TCursor : int8_t { crDefault = 0, crHandPoint = -21 };
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm* owner);
+    ~TLabel() override;
 
     // Caption() changes at once, and so does the widget, except while captions follow each
     // other faster than a display shows them (a countdown at a 1 ms delay): then the widget
@@ -29,8 +30,23 @@ public:
 
     void SetCursor(TCursor Cursor);
 
-    // Left button pressed on the label and released over it.
+    // Left button pressed on the label and released over it, or the link's action done by
+    // assistive technology.
     TNotifyEvent OnClick;
+    // Runs OnClick as a click on the label does.
+    void Click();
+
+    // The label is the caption of FocusControl: assistive technology reads the two together,
+    // and a control that is no label takes the caption as its name, without the trailing colon
+    // and blanks ("delay before click: " names it "delay before click").
+    void SetFocusControl(TControl* FocusControl);
+    // While held, the caption's changes reach assistive technology as one, when the hold ends;
+    // what the label shows is not held. A screen reader drops the events of an application that
+    // floods it, and with them the one that matters.
+    void HoldAccessibleUpdates(bool Hold);
+    // A link is announced as one, with one action that does what a click does.
+    void SetLink(bool Link) { link_ = Link; }
+    bool Link() const { return link_; }
 
     // For the form, which hands its labels the left button and the pointer: whether a client
     // point of the form lies on the label, and whether the pointer on it shows a hand.
@@ -41,16 +57,27 @@ public:
     void buttonDown(bool onLabel) { pressed_ = onLabel; }
     bool buttonUp(bool onLabel);
 
+    // For the label's accessible: the TLabel of a widget, or null; and a click as soon as the
+    // loop is free, so that the caller (an assistive technology waiting for its answer) is not
+    // held by what the click does.
+    static TLabel* fromHandle(_GtkWidget* widget);
+    void clickSoon();
+
 protected:
     bool AutoSize() const override { return true; }
 
 private:
     void showCaption();
     static int onFrameEnd(void* self) noexcept;
+    static int onClickSoon(void* self) noexcept;
 
     std::string caption_;
-    GlibSource frameEnd_;   // the pending update of the widget
+    GlibSource frameEnd_; // the pending update of the widget
+    GlibSource clicks_;   // the pending clicks of the link's action
+    int pendingClicks_ = 0;
     int64_t shownAtUs_ = 0; // monotonic time the widget last took a caption
     TCursor cursor_ = crDefault;
     bool pressed_ = false;
+    bool link_ = false;
+    bool accessibleHeld_ = false;
 };

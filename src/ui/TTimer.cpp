@@ -88,6 +88,8 @@ void TTimer::SetEnabled(bool Enabled) {
         return;
     enabled_ = Enabled;
     rearm();
+    if (const TNotifyEvent& changed = enabled_ ? OnStartTimer : OnStopTimer)
+        changed(this);
 }
 
 void TTimer::SetInterval(unsigned Interval) {

@@ -23,6 +23,10 @@ public:
     unsigned Interval() const { return interval_; }
 
     TNotifyEvent OnTimer;
+    // Enabled has turned true or false: the timer starts or stops counting. Not for a new
+    // Interval while it runs.
+    TNotifyEvent OnStartTimer;
+    TNotifyEvent OnStopTimer;
     // Ticks are held back while an error is reported, unless this is set: for a timer whose
     // handler only finishes what was under way and cannot meet bad input.
     bool TicksWhileReporting = false;

@@ -1,0 +1,615 @@
+#!/usr/bin/python3
+# atspi_test.py: the real tapwright read and worked over AT-SPI, as a screen reader does, on a
+# private Xvfb, D-Bus session and AT-SPI bus of its own.
+#
+#   atspi_test.py --tool PATH --recorder PATH --url URL --credit TEXT [unittest arguments]
+#
+# Needs (Debian): xvfb dbus at-spi2-core python3-pyatspi libgail-common libatk-adaptor
+# x11-utils, and orca for the class Orca; exits with 77 (skipped) when one is missing, and Orca's
+# tests skip without orca. The session lives as long as this process; each test starts its own
+# tool.
+import argparse
+import ctypes
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+SKIPPED = 77
+# Generous: only a failure waits these out, and the suite runs in parallel on a busy machine.
+DEADLINE = 20.0
+ARGS = None
+
+
+def die_with_this_process():
+    """In a child before exec: SIGTERM when the test process ends, even when it is killed."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
+def wait_for(condition, deadline=DEADLINE, pump=None, what="condition"):
+    """Polls condition() (running pump() between polls) until it holds; False at the deadline."""
+    end = time.monotonic() + deadline
+    while True:
+        if condition():
+            return True
+        if time.monotonic() >= end:
+            return bool(condition())
+        if pump:
+            pump()
+        time.sleep(0.005)
+
+
+class Session:
+    """Xvfb, a D-Bus session and the AT-SPI bus launcher, all private to this process."""
+
+    def __init__(self):
+        self.work = tempfile.mkdtemp(prefix="tw-atspi-")
+        self.children = []
+        try:
+            self._start_all()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_all(self):
+        read, write = os.pipe()
+        self.xvfb = self._start(["Xvfb", "-displayfd", str(write), "-noreset", "-nolisten", "tcp",
+                                 "-screen", "0", "1024x768x24"], pass_fds=(write,))
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb reported no display")
+        os.environ["DISPLAY"] = ":" + number
+        # The tool's and this process's clients find the buses through these.
+        os.environ["HOME"] = os.path.join(self.work, "home")
+        os.environ["XDG_RUNTIME_DIR"] = os.path.join(self.work, "run")
+        os.environ["XDG_CONFIG_HOME"] = os.path.join(self.work, "home", ".config")
+        for folder in (os.environ["HOME"], os.environ["XDG_RUNTIME_DIR"]):
+            os.makedirs(folder, mode=0o700, exist_ok=True)
+        for name in ("GTK_MODULES", "NO_AT_BRIDGE", "GNOME_ACCESSIBILITY", "AT_SPI_BUS_ADDRESS"):
+            os.environ.pop(name, None)
+        bus = self._start(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                           "--print-address=1"], stdout=subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon reported no address")
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
+        # Puts the AT-SPI bus's address on the root window, as on a desktop; it answers on the
+        # session bus before it has done that.
+        log = os.path.join(self.work, "launcher.log")
+        with open(log, "w") as launcher_log:
+            launcher = self._start([LAUNCHER, "--launch-immediately"], stderr=launcher_log)
+        if not wait_for(lambda: self.status() is not None and self.bus_on_display()):
+            with open(log) as launcher_log:
+                raise RuntimeError("the AT-SPI bus launcher did not come up (%s): %s" % (
+                    "running" if launcher.poll() is None else "ended", launcher_log.read()))
+
+    def _start(self, argv, **kwargs):
+        # Nothing of ctest's output pipes, which would keep ctest waiting for a child left over.
+        options = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        options.update(kwargs)
+        child = subprocess.Popen(argv, stdin=subprocess.DEVNULL,
+                                 preexec_fn=die_with_this_process, **options)
+        self.children.append(child)
+        return child
+
+    def bus_on_display(self):
+        found = subprocess.run(["xprop", "-root", "AT_SPI_BUS"], capture_output=True, text=True)
+        return "unix:" in found.stdout
+
+    def status(self):
+        """org.a11y.Status as (IsEnabled, ScreenReaderEnabled); None while nobody answers."""
+        # Asked of the launcher only once it owns its name: a call before would have D-Bus
+        # start another launcher, which would take the name from ours.
+        owner = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+             "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+             "org.a11y.Bus"], capture_output=True, text=True)
+        if "true" not in owner.stdout:
+            return None
+        reply = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+             "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.GetAll",
+             "org.a11y.Status"], capture_output=True, text=True)
+        if reply.returncode != 0:
+            return None
+        return ("'IsEnabled': <true>" in reply.stdout,
+                "'ScreenReaderEnabled': <true>" in reply.stdout)
+
+    def set_status(self, enabled, screen_reader):
+        for name, value in (("IsEnabled", enabled), ("ScreenReaderEnabled", screen_reader)):
+            subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus",
+                            "--object-path", "/org/a11y/bus", "--method",
+                            "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", name,
+                            "<%s>" % ("true" if value else "false")],
+                           check=True, capture_output=True)
+
+    def close(self):
+        for child in reversed(self.children):
+            if child.poll() is None:
+                child.terminate()
+                try:
+                    child.wait(5)
+                except subprocess.TimeoutExpired:
+                    child.kill()
+                    child.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+class XKeys:
+    """The test's own X connection: keys pressed through XTest, and the keyboard focus."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong),
+                                            ctypes.POINTER(ctypes.c_int)]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                            ctypes.c_ulong]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+        if not self.display:
+            raise RuntimeError("cannot open the test's display")
+
+    def key(self, keysym, down):
+        keycode = self.x11.XKeysymToKeycode(self.display, keysym)
+        self.xtst.XTestFakeKeyEvent(self.display, keycode, 1 if down else 0, 0)
+        self.x11.XSync(self.display, 0)
+
+    def set_focus(self, window):
+        self.x11.XSetInputFocus(self.display, window, 1, 0)  # RevertToPointerRoot, CurrentTime
+        self.x11.XSync(self.display, 0)
+
+    def focus(self):
+        window, revert = ctypes.c_ulong(), ctypes.c_int()
+        self.x11.XGetInputFocus(self.display, ctypes.byref(window), ctypes.byref(revert))
+        return window.value
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+XK_F2 = 0xFFBF
+XK_TAB = 0xFF09
+SESSION = None
+pyatspi = None
+GLib = None
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
+class Tool:
+    """The real tapwright in the session; env changes on top of the test's environment."""
+
+    def __init__(self, env=None, unset=()):
+        environment = dict(os.environ)
+        for name in unset:
+            environment.pop(name, None)
+        environment.update(env or {})
+        self.log = tempfile.TemporaryFile(dir=SESSION.work)
+        self.process = subprocess.Popen([ARGS.tool], env=environment, stdin=subprocess.DEVNULL,
+                                        stdout=self.log, stderr=self.log,
+                                        preexec_fn=die_with_this_process)
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    def maps(self):
+        try:
+            with open("/proc/%d/maps" % self.process.pid) as maps:
+                return maps.read()
+        except OSError:
+            return ""
+
+    def mapped(self):
+        """Whether the window is on the screen: the modules load before it is made."""
+        found = subprocess.run(["xwininfo", "-name", "Tapwright"], capture_output=True,
+                               text=True)
+        return "Map State: IsViewable" in found.stdout
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+        status = self.process.wait(DEADLINE)
+        if status != 0:
+            print("tapwright's output:\n" + self.output(), file=sys.stderr)
+        self.log.close()
+        return status
+
+
+class ToolCase(unittest.TestCase):
+    """A tool per test, with the desktop's accessibility switched on as a screen reader does."""
+
+    def setUp(self):
+        SESSION.set_status(True, True)
+        self.tool = Tool(env=self.tool_env())
+        self.app = None
+        self.assertTrue(wait_for(self.find_app, pump=pump),
+                        "tapwright did not appear on the AT-SPI bus; bridge loaded: %s, "
+                        "output: %s" % ("/libatk-bridge.so" in self.tool.maps(), self.tool.output()))
+
+    def tool_env(self):
+        return {}
+
+    def tearDown(self):
+        self.assertEqual(self.tool.close(), 0, "tapwright's exit status")
+
+    def find_app(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == "tapwright" and app.get_process_id() == \
+                    self.tool.process.pid and app.childCount > 0:
+                self.app = app
+                return True
+        return False
+
+    def find(self, role, name):
+        found = pyatspi.findDescendant(
+            self.app, lambda o: o is not None and o.getRole() == role and o.name == name)
+        self.assertIsNotNone(found, "no %s named %r" % (role, name))
+        return found
+
+
+def related_objects(obj, relation):
+    """The targets of obj's relations of this type."""
+    targets = []
+    for rel in obj.getRelationSet():
+        if rel.getRelationType() == relation:
+            targets += [rel.getTarget(i) for i in range(rel.getNTargets())]
+    return targets
+
+
+def related(obj, relation):
+    return [target.name for target in related_objects(obj, relation)]
+
+
+class Controls(ToolCase):
+    def test_fields_carry_their_captions_hints_and_units(self):
+        hint = "Press F11 to get X, Y"
+        cases = [
+            # role, name, caption (labelled by), description, described by
+            (pyatspi.ROLE_TEXT, "X", "X:", hint, [hint]),
+            (pyatspi.ROLE_TEXT, "Y", "Y:", hint, [hint]),
+            (pyatspi.ROLE_SPIN_BUTTON, "delay before click", "delay before click: ", "milli sec",
+             ["milli sec"]),
+            (pyatspi.ROLE_SPIN_BUTTON, "repeat count", "repeat count: ", "", []),
+        ]
+        for role, name, caption, description, described_by in cases:
+            with self.subTest(name):
+                control = self.find(role, name)
+                self.assertEqual(related(control, pyatspi.RELATION_LABELLED_BY), [caption])
+                self.assertEqual(control.description, description)
+                self.assertEqual(related(control, pyatspi.RELATION_DESCRIBED_BY), described_by)
+                label = self.find(pyatspi.ROLE_LABEL, caption)
+                self.assertEqual(related(label, pyatspi.RELATION_LABEL_FOR), [name])
+        self.assertEqual(related(self.find(pyatspi.ROLE_LABEL, hint),
+                                 pyatspi.RELATION_DESCRIPTION_FOR), ["X", "Y"])
+
+    def test_countdown_is_labelled_by_its_caption(self):
+        countdowns = related_objects(self.find(pyatspi.ROLE_LABEL, "countdown:"),
+                                     pyatspi.RELATION_LABEL_FOR)
+        self.assertEqual(len(countdowns), 1)
+        self.assertEqual(countdowns[0].getRole(), pyatspi.ROLE_LABEL)
+        self.assertEqual(related(countdowns[0], pyatspi.RELATION_LABELLED_BY), ["countdown:"])
+
+
+class Link(ToolCase):
+    def tool_env(self):
+        # A recording opener is the whole PATH.
+        self.folder = tempfile.mkdtemp(prefix="tw-link-", dir=SESSION.work)
+        opener = os.path.join(self.folder, "xdg-open")
+        with open(opener, "w") as script:
+            script.write("#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s/args.'$$\n" % self.folder)
+        os.chmod(opener, 0o700)
+        return {"PATH": self.folder}
+
+    def started(self):
+        return sorted(name for name in os.listdir(self.folder) if name.startswith("args."))
+
+    def test_credit_line_is_a_link_whose_action_opens_the_page(self):
+        link = self.find(pyatspi.ROLE_LINK, ARGS.credit)
+        self.assertFalse(link.getState().contains(pyatspi.STATE_FOCUSABLE))
+        action = link.queryAction()
+        self.assertEqual([action.getName(i) for i in range(action.nActions)], ["click"])
+        for clicks in (1, 2):
+            self.assertTrue(action.doAction(0))
+            self.assertTrue(wait_for(lambda: len(self.started()) == clicks, pump=pump),
+                            "openers started: %s" % self.started())
+        for name in self.started():
+            with open(os.path.join(self.folder, name)) as args:
+                self.assertEqual(args.read(), ARGS.url + "\n")
+
+    def test_plain_labels_have_no_action(self):
+        label = self.find(pyatspi.ROLE_LABEL, "countdown:")
+        self.assertEqual(label.queryAction().nActions, 0)
+
+
+class RunScene:
+    """What a run needs in a ToolCase with self.keys."""
+
+    def fill(self):
+        """A short run: five clicks 20 ms apart."""
+        for name, text in (("X", "900"), ("Y", "700")):
+            self.assertTrue(self.find(pyatspi.ROLE_TEXT, name).queryEditableText()
+                            .setTextContents(text))
+        self.find(pyatspi.ROLE_SPIN_BUTTON, "delay before click").queryValue().currentValue = 20
+        self.find(pyatspi.ROLE_SPIN_BUTTON, "repeat count").queryValue().currentValue = 5
+
+    def start_recorder(self):
+        """Another application's window where the clicks land; it has the keyboard focus."""
+        recorder = subprocess.Popen(
+            [ARGS.recorder, "--geometry", "200x200+800+600", "--title", "Other", "--focus"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_this_process)
+        ready = recorder.stdout.readline().decode().split()
+        self.assertEqual(ready[:1], ["ready"], "the other window did not come up")
+        self.assertEqual(self.keys.focus(), int(ready[1]))
+        return recorder
+
+
+class Notices(RunScene, ToolCase):
+    """What a screen reader hears of a run: one notification at its start and one at its end."""
+
+    EVENTS = ("object:state-changed:showing", "object:text-changed")
+
+    def setUp(self):
+        super().setUp()
+        self.heard = []
+        # In the order the tool sent them: notifications shown, and changes of the countdown.
+        self.events = []
+        self.countdown = related_objects(self.find(pyatspi.ROLE_LABEL, "countdown:"),
+                                         pyatspi.RELATION_LABEL_FOR)[0]
+        pyatspi.Registry.registerEventListener(self.listener, *self.EVENTS)
+        self.keys = XKeys()
+        self.fill()
+        self.recorder = self.start_recorder()
+
+    def listener(self, event):
+        if event.type.startswith("object:text-changed"):
+            if event.source == self.countdown:
+                self.events.append("countdown changed")
+        elif event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            self.heard.append(event.source.name)
+            self.events.append(event.source.name)
+
+    def tearDown(self):
+        pyatspi.Registry.deregisterEventListener(self.listener, *self.EVENTS)
+        self.keys.close()
+        self.recorder.terminate()
+        self.recorder.wait()
+        self.recorder.stdout.close()
+        super().tearDown()
+
+    def heard_becomes(self, expected):
+        ok = wait_for(lambda: len(self.heard) >= len(expected), pump=pump)
+        # Whatever else was to come has come by the time the button reads Start again.
+        self.assertTrue(wait_for(lambda: self.button().name == "Start (F2)", pump=pump))
+        pump()
+        self.assertTrue(ok and self.heard == expected, "heard %s" % self.heard)
+
+    def button(self):
+        return pyatspi.findDescendant(self.app, lambda o: o is not None and
+                                      o.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+
+    def tap_f2(self):
+        # Held until the poll has seen it, so a busy machine does not miss the tap.
+        seen = len(self.heard)
+        self.keys.key(XK_F2, True)
+        wait_for(lambda: len(self.heard) > seen, pump=pump)
+        self.keys.key(XK_F2, False)
+
+    def test_f2_with_the_focus_elsewhere_then_the_run_ends_by_itself(self):
+        self.tap_f2()
+        self.heard_becomes(["Clicking started", "Clicking finished"])
+        # Nothing per click: a screen reader flooded with those drops the end's notification.
+        during = self.events[:self.events.index("Clicking finished")]
+        self.assertEqual(during, ["Clicking started"])
+        self.assertTrue(wait_for(lambda: "countdown changed" in self.events, pump=pump),
+                        "the countdown's end did not reach AT-SPI")
+
+    def test_button_starts_and_f2_stops(self):
+        self.find(pyatspi.ROLE_SPIN_BUTTON, "repeat count").queryValue().currentValue = 1000000
+        self.button().queryAction().doAction(0)
+        self.assertTrue(wait_for(lambda: self.heard == ["Clicking started"], pump=pump),
+                        "heard %s" % self.heard)
+        self.tap_f2()
+        self.heard_becomes(["Clicking started", "Clicking stopped"])
+
+
+class OrcaLog:
+    """Orca's debug log, read as Orca writes it: Orca writes it line by line only to a
+    terminal, so it gets one, and a thread drains it so that Orca never waits on it."""
+
+    def __init__(self):
+        self.master, slave = os.openpty()
+        self.path = os.ttyname(slave)
+        self.slave = slave
+        self.lines = []
+        self.thread = threading.Thread(target=self._drain, daemon=True)
+        self.thread.start()
+
+    def _drain(self):
+        pending = b""
+        while True:
+            try:
+                chunk = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            pending += chunk
+            *complete, pending = pending.split(b"\n")
+            self.lines += [line.decode(errors="replace").rstrip("\r") for line in complete]
+
+    def utterances(self):
+        return [line.split("SPEECH OUTPUT: ", 1)[1] for line in list(self.lines)
+                if "SPEECH OUTPUT: " in line]
+
+    def close(self):
+        os.close(self.slave)
+        os.close(self.master)
+
+
+class Orca(RunScene, ToolCase):
+    """What Orca 43 itself says: the fields with their captions as Tab reaches them, and a run's
+    start and end while another window has the focus."""
+
+    def setUp(self):
+        if not shutil.which("orca"):
+            self.skipTest("orca is not installed")
+        self.log = OrcaLog()
+        environment = dict(os.environ)
+        # No speech server: Orca logs every utterance all the same.
+        environment["SPEECHD_ADDRESS"] = "unix_socket:" + os.path.join(SESSION.work, "none")
+        self.orca = subprocess.Popen(["orca", "--replace", "--debug-file=" + self.log.path],
+                                     env=environment, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     preexec_fn=die_with_this_process)
+        self.spoken = 0
+        self.assertTrue(self.says("Screen reader on"), "Orca did not start")
+        super().setUp()
+        self.keys = XKeys()
+
+    def tearDown(self):
+        super().tearDown()
+        self.keys.close()
+        self.orca.terminate()
+        try:
+            self.orca.wait(DEADLINE)
+        except subprocess.TimeoutExpired:
+            self.orca.kill()
+            self.orca.wait()
+        self.log.close()
+
+    def says(self, *parts):
+        """Waits for an utterance, after the last one found, that holds every part."""
+        def heard():
+            for i, said in enumerate(self.log.utterances()[self.spoken:]):
+                if all(part in said for part in parts):
+                    self.spoken += i + 1
+                    return True
+            return False
+        return wait_for(heard, deadline=60.0, pump=pump)
+
+    def tap(self, keysym):
+        self.keys.key(keysym, True)
+        self.keys.key(keysym, False)
+
+    def test_tab_reads_each_field_with_its_caption(self):
+        window = subprocess.run(["xwininfo", "-name", "Tapwright"], capture_output=True,
+                                text=True).stdout.split("Window id: ")[1].split()[0]
+        self.keys.set_focus(int(window, 16))
+        steps = [(None, ("X:", "text")), (None, ("Press F11 to get X, Y",)),
+                 (XK_TAB, ("Y:", "text")),
+                 (XK_TAB, ("delay before click:", "50", "spin button")), (None, ("milli sec",)),
+                 (XK_TAB, ("repeat count:", "100", "spin button")),
+                 (XK_TAB, ("Start (F2)", "push button"))]
+        for key, parts in steps:
+            if key:
+                self.tap(key)
+            self.assertTrue(self.says(*parts), "no %s in %s" % (parts, self.log.utterances()))
+
+    def test_speaks_the_start_and_end_of_a_run_that_f2_starts_elsewhere(self):
+        self.fill()
+        recorder = self.start_recorder()
+        try:
+            self.keys.key(XK_F2, True)
+            started = self.says("notification", "Clicking started")
+            self.keys.key(XK_F2, False)
+            self.assertTrue(started, "heard %s" % self.log.utterances())
+            self.assertTrue(self.says("notification", "Clicking finished"),
+                            "heard %s" % self.log.utterances())
+        finally:
+            recorder.terminate()
+            recorder.wait()
+            recorder.stdout.close()
+
+
+class Modules(unittest.TestCase):
+    """When the tool loads gail and atk-bridge without being told by GTK_MODULES."""
+
+    def test_follows_the_desktop(self):
+        cases = [
+            # what, IsEnabled, ScreenReaderEnabled, environment, loaded
+            ("accessibility on", True, False, {}, True),
+            ("a screen reader on", False, True, {}, True),
+            ("both off", False, False, {}, False),
+            ("GNOME_ACCESSIBILITY=1", False, False, {"GNOME_ACCESSIBILITY": "1"}, True),
+            ("GNOME_ACCESSIBILITY=0", True, True, {"GNOME_ACCESSIBILITY": "0"}, False),
+            ("NO_AT_BRIDGE", True, True, {"NO_AT_BRIDGE": "1"}, False),
+        ]
+        for what, enabled, screen_reader, env, loaded in cases:
+            with self.subTest(what):
+                SESSION.set_status(enabled, screen_reader)
+                tool = Tool(env=env)
+                try:
+                    self.assertTrue(wait_for(tool.mapped), "no window")
+                    maps = tool.maps()
+                    self.assertEqual("/libgail.so" in maps, loaded)
+                    self.assertEqual("/libatk-bridge.so" in maps, loaded)
+                finally:
+                    self.assertEqual(tool.close(), 0)
+
+    def test_without_a_session_bus_starts_without_them(self):
+        SESSION.set_status(True, True)
+        tool = Tool(unset=["DBUS_SESSION_BUS_ADDRESS"])
+        try:
+            self.assertTrue(wait_for(tool.mapped), "no window")
+            self.assertNotIn("/libatk-bridge.so", tool.maps())
+        finally:
+            self.assertEqual(tool.close(), 0)
+
+
+def main():
+    global ARGS, SESSION, pyatspi, GLib
+    parser = argparse.ArgumentParser()
+    for option in ("--tool", "--recorder", "--url", "--credit"):
+        parser.add_argument(option, required=True)
+    ARGS, rest = parser.parse_known_args()
+    missing = [p for p in ("Xvfb", "dbus-daemon", "gdbus", "xwininfo", "xprop") if not shutil.which(p)]
+    if not os.access(LAUNCHER, os.X_OK):
+        missing.append(LAUNCHER)
+    for module in ("libgail.so", "libatk-bridge.so"):
+        if not glob.glob("/usr/lib/*/gtk-2.0/modules/" + module):
+            missing.append(module)
+    if missing:
+        print("skipped: missing %s" % ", ".join(missing))
+        return SKIPPED
+    SESSION = Session()
+    try:
+        # After the session: pyatspi finds the AT-SPI bus through DISPLAY and the session bus.
+        try:
+            import pyatspi as atspi
+            from gi.repository import GLib as glib
+        except ImportError as error:
+            print("skipped: %s (python3-pyatspi)" % error)
+            return SKIPPED
+        pyatspi, GLib = atspi, glib
+        program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+        return 0 if program.result.wasSuccessful() else 1
+    finally:
+        SESSION.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,5 +1,5 @@
-// make_icons: draws the tool's arrow-pointer icon at 16, 32 and 48 pixels and saves
-// icon-<size>.png.
+// make_icons: draws the tool's arrow-pointer icon at 16, 32 and 48 pixels for the window and at
+// 64, 128 and 256 for menus and software centres, and saves icon-<size>.png.
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,8 @@ struct Rgb {
 };
 
 // The pointer on a 16-unit grid, clockwise from the tip. Straight edges sit on whole units, so at
-// 16, 32 and 48 pixels (scale 1, 2, 3) they fall on pixel boundaries and the outline stays crisp.
+// every size (a whole multiple of 16 pixels) they fall on pixel boundaries and the outline stays
+// crisp.
 constexpr std::array<Point, 7> kPointer{{
     {3.0, 1.0},   // tip
     {12.0, 10.0}, // end of the 45-degree edge
@@ -45,7 +46,7 @@ constexpr double kGridUnits = 16.0;
 constexpr int kSamplesPerAxis = 8;
 constexpr Rgb kFill{0xE0, 0xE0, 0xE0};
 constexpr Rgb kOutline{0x20, 0x20, 0x20};
-constexpr std::array<int, 3> kSizes{16, 32, 48};
+constexpr std::array<int, 6> kSizes{16, 32, 48, 64, 128, 256};
 
 bool insidePolygon(const std::vector<Point>& polygon, Point p) {
     bool inside = false;

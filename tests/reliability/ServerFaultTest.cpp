@@ -26,16 +26,14 @@ using namespace twe2e;
 // Connections that take every free place in the server's client table, until destroyed.
 class FullClientTable {
 public:
-    explicit FullClientTable(const std::string& display) {
+    explicit FullClientTable(const std::string& display) : display_(display) {
         // A connection can also fail while places are still free, so the table counts as full
         // only after a few failures in a row. Xlib says each on stderr.
-        for (int refusedInARow = 0; refusedInARow < 3 && connections_.size() < 4096;) {
-            if (Display* d = XOpenDisplay(display.c_str())) {
-                connections_.push_back(d);
+        for (int refusedInARow = 0; refusedInARow < 3 && connections_.size() < kMost;) {
+            if (takePlace())
                 refusedInARow = 0;
-            } else {
+            else
                 ++refusedInARow;
-            }
         }
     }
     FullClientTable(const FullClientTable&) = delete;
@@ -46,7 +44,24 @@ public:
     }
     std::size_t size() const { return connections_.size(); }
 
+    // A place that one of the tool's own short connections held while the table filled is free
+    // again once it closes; taking it keeps the table full.
+    void topUp() {
+        while (connections_.size() < kMost && takePlace()) {
+        }
+    }
+
 private:
+    static constexpr std::size_t kMost = 4096;
+
+    bool takePlace() {
+        Display* d = XOpenDisplay(display_.c_str());
+        if (d)
+            connections_.push_back(d);
+        return d != nullptr;
+    }
+
+    std::string display_;
     std::vector<Display*> connections_;
 };
 
@@ -88,11 +103,12 @@ TEST_F(ServerFaults, AFullClientTableDelaysClicksButLosesNoneAndSaysSoOnceASecon
     ASSERT_NO_FATAL_FAILURE(startRun("20", std::to_string(kCount), 10));
     const auto faultStart = std::chrono::steady_clock::now();
     {
-        const FullClientTable full(server->display());
+        FullClientTable full(server->display());
         ASSERT_GT(full.size(), 0u);
         // Held until the tool has met it, and then for the span of several clicks and moves
         // back: that span is the fault, not a wait for anything.
-        ASSERT_TRUE(twtest::waitFor([&] { return !tool->process().stderrText().empty(); }, 10s))
+        ASSERT_TRUE(twtest::waitFor([&] { return !tool->process().stderrText().empty(); }, 10s,
+                                    [&] { full.topUp(); }, 20ms))
             << "the tool never said that it cannot connect; " << tool->describe()
             << recorder->count(Event::ButtonDown) << " presses";
         std::this_thread::sleep_for(300ms);

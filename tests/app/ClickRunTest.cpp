@@ -8,6 +8,9 @@
 #include <vector>
 
 #include <gtk/gtk.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "CaseName.h"
 #include "ChildProcess.h"
@@ -624,6 +627,12 @@ TEST_F(ClickRun, AScreenThatShrinksUnderTheRunLeavesThePointerHomeAfterIt) {
         ASSERT_TRUE(xrandr.waitExit(10s)) << "xrandr did not end";
     };
     constexpr int kCount = 150;
+#if defined(__SANITIZE_ADDRESS__)
+    // GDK 2 leaks a monitor array each time it takes in a new screen size (from
+    // g_array_sized_new inside libgdk, which the fast unwinder cannot see past g_realloc); what
+    // our code allocates meanwhile is watched by every other click test.
+    const __lsan::ScopedDisabler gdkResizeLeaks;
+#endif
     // Off the recorder, where the shrunk screen pushes the pointer up to its new edge; home
     // stays on it.
     enter("700", "700", 2, kCount);

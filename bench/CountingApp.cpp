@@ -3,30 +3,45 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "GuiLoop.h"
+#include "TApplication.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Besides the clicks on the target, the page counts every press and release it receives, and
-// the releases that arrive away from the target: a lost click shows where it went.
+// How long an application may take to count the mark after a run, each time it is sent: a
+// browser behind a run at 1 ms on a busy machine can take seconds.
+constexpr auto kMarkWait = 20s;
+constexpr int kMarkAttempts = 3;
+
+// Besides the clicks on the target, the page counts every press and release of the left button
+// it receives, and the releases that arrive away from the target: a lost click shows where it
+// went. Right presses are the benchmark's marks (see CountingApp::tallyAfterMark), with no menu.
 constexpr const char* kPage = R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>clicks 0</title>
 <style>html, body { margin: 0; height: 100%; }
 #target { position: absolute; left: 0; top: 0; width: 50%; height: 100%; background: #9c9; }</style>
 </head><body><div id="target"></div><script>
 const target = document.getElementById("target");
-const seen = { clicks: 0, down: 0, up: 0, away: 0 };
+const seen = { clicks: 0, down: 0, up: 0, away: 0, marks: 0 };
 const show = () => {
-  document.title = `clicks ${seen.clicks} down ${seen.down} up ${seen.up} away ${seen.away}`;
+  document.title =
+    `clicks ${seen.clicks} down ${seen.down} up ${seen.up} away ${seen.away} marks ${seen.marks}`;
 };
-document.addEventListener("mousedown", () => { ++seen.down; show(); });
+document.addEventListener("contextmenu", (e) => e.preventDefault());
+document.addEventListener("mousedown", (e) => {
+  if (e.button === 2) ++seen.marks;
+  else if (e.button === 0) ++seen.down;
+  show();
+});
 document.addEventListener("mouseup", (e) => {
+  if (e.button !== 0) return;
   ++seen.up;
   if (e.target !== target) ++seen.away;
   show();
@@ -35,8 +50,8 @@ target.addEventListener("click", () => { ++seen.clicks; show(); });
 </script></body></html>
 )";
 
-// The button counts its clicks, and also the presses it receives (single, and the double and
-// triple presses GDK makes of quick ones) and the releases.
+// The button counts its clicks, and also the left presses it receives (single, and the double
+// and triple presses GDK makes of quick ones) and the releases; right presses are marks.
 constexpr const char* kGtk3App = R"(import gi
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gdk, Gtk
@@ -44,17 +59,21 @@ window = Gtk.Window(title="clicks 0")
 window.set_default_size(360, 600)
 window.move(0, 0)
 button = Gtk.Button(label="count")
-seen = {"clicks": 0, "press": 0, "release": 0, "double": 0, "triple": 0}
+seen = {"clicks": 0, "press": 0, "release": 0, "double": 0, "triple": 0, "marks": 0}
 kinds = {Gdk.EventType.BUTTON_PRESS: "press", Gdk.EventType.DOUBLE_BUTTON_PRESS: "double",
          Gdk.EventType.TRIPLE_BUTTON_PRESS: "triple", Gdk.EventType.BUTTON_RELEASE: "release"}
 def show():
     window.set_title("clicks %(clicks)d press %(press)d release %(release)d "
-                     "double %(double)d triple %(triple)d" % seen)
+                     "double %(double)d triple %(triple)d marks %(marks)d" % seen)
 def counted(_):
     seen["clicks"] += 1
     show()
 def received(_, event):
-    seen[kinds[event.type]] += 1
+    if event.button == 3:
+        if event.type == Gdk.EventType.BUTTON_PRESS:
+            seen["marks"] += 1
+    elif event.button == 1:
+        seen[kinds[event.type]] += 1
     show()
     return False
 button.connect("clicked", counted)
@@ -69,9 +88,10 @@ window.show_all()
 Gtk.main()
 )";
 
-// The same for Qt 5: clicks, and the presses (single and double) and releases the button got.
+// The same for Qt 5: clicks, the left presses (single and double) and releases the button
+// got, and right presses as marks.
 constexpr const char* kQt5App = R"(import sys
-from PyQt5.QtCore import QEvent, QObject
+from PyQt5.QtCore import QEvent, QObject, Qt
 from PyQt5.QtWidgets import QApplication, QHBoxLayout, QLabel, QPushButton, QSizePolicy, QWidget
 app = QApplication(sys.argv)
 window = QWidget()
@@ -85,18 +105,23 @@ halves.setContentsMargins(0, 0, 0, 0)
 halves.setSpacing(0)
 halves.addWidget(button, 1)
 halves.addWidget(QLabel("rest"), 1)
-seen = {"clicks": 0, "press": 0, "release": 0, "double": 0}
+seen = {"clicks": 0, "press": 0, "release": 0, "double": 0, "marks": 0}
 def show():
     window.setWindowTitle("clicks %(clicks)d press %(press)d release %(release)d "
-                          "double %(double)d" % seen)
+                          "double %(double)d marks %(marks)d" % seen)
 class Received(QObject):
     kinds = {QEvent.MouseButtonPress: "press", QEvent.MouseButtonDblClick: "double",
              QEvent.MouseButtonRelease: "release"}
     def eventFilter(self, _, event):
         kind = self.kinds.get(event.type())
-        if kind:
+        if not kind:
+            return False
+        if event.button() == Qt.RightButton:
+            if kind == "press":
+                seen["marks"] += 1
+        elif event.button() == Qt.LeftButton:
             seen[kind] += 1
-            show()
+        show()
         return False
 received = Received()
 button.installEventFilter(received)
@@ -153,7 +178,13 @@ std::vector<AppSpec> countingApps(const std::string& dir) {
 }
 
 bool pumpWatching(const std::function<bool()>& pred, Clock::duration deadline) {
-    return pumpUntil(pred, deadline, 20ms);
+    // A signal asks the tool to end (SIGTERM from bench_real_app's time limit, say): whatever
+    // is awaited, the wait stops, and so does the desktop's process after its run.
+    return pumpUntil([&] { return pred() || stopAsked(); }, deadline, 20ms) && !stopAsked();
+}
+
+bool stopAsked() {
+    return Application && Application->Terminated();
 }
 
 CountingApp::CountingApp(const AppSpec& spec, twtest::XTestClient& x,
@@ -199,20 +230,31 @@ std::map<std::string, int> CountingApp::tally() {
     return counts;
 }
 
-std::map<std::string, int> CountingApp::settledTally(int expected) {
-    std::map<std::string, int> last = tally();
-    auto changed = Clock::now();
-    pumpWatching(
-        [&] {
-            std::map<std::string, int> now = tally();
-            if (!now.empty() && now != last) {
-                last = std::move(now);
-                changed = Clock::now();
-            }
-            return last["clicks"] >= expected || Clock::now() - changed > 3000ms;
-        },
-        10s);
-    return last;
+std::map<std::string, int> CountingApp::tallyAfterMark() {
+    const int marksBefore = tally()["marks"];
+    Display* d = x_.display();
+    const auto buttonsUp = [&] {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        XQueryPointer(d, x_.root(), &root, &child, &rootX, &rootY, &x, &y, &mask);
+        return (mask & (Button1Mask | Button3Mask)) == 0;
+    };
+    const auto marked = [&] { return tally()["marks"] > marksBefore; };
+    // A press sent while a window manager's grab still holds a release back is dropped, so the
+    // mark waits for the buttons to be up, and goes again if it is not seen.
+    for (int attempt = 0; attempt < kMarkAttempts && !marked(); ++attempt) {
+        pumpWatching(buttonsUp, 5s);
+        const twtest::ScreenPoint back = x_.pointer();
+        x_.warpPointer(target_.x, target_.y);
+        x_.click(3);
+        x_.warpPointer(back.x, back.y);
+        pumpWatching(marked, kMarkWait);
+    }
+    if (!marked())
+        std::fprintf(stderr, "%s counted no mark in %d s: the counts may be short\n", name_.c_str(),
+                     int(kMarkAttempts * kMarkWait.count()));
+    return tally();
 }
 
 Window CountingApp::findCounting(Window root) {

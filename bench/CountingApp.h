@@ -29,6 +29,8 @@ void writeAppFiles(const std::string& dir);
 // Runs the GUI loop until pred holds or the deadline passes, looking every 20 ms: titles and
 // other processes change with no event of the loop.
 bool pumpWatching(const std::function<bool()>& pred, std::chrono::steady_clock::duration deadline);
+// Whether a signal has asked the in-process tool to end.
+bool stopAsked();
 
 // Each application's window counts in its left half, and nothing in its right half, where the
 // pointer rests: a click counts only where its release reached the target.
@@ -44,12 +46,14 @@ public:
     // Waits for the window that shows a count, placed and drawn; false when none came.
     bool waitReady();
 
-    // The counts the title shows, by name: "clicks" first, then what the application received.
+    // The counts the title shows, by name: "clicks" first, then what the application received,
+    // and "marks".
     std::map<std::string, int> tally();
-    // The counts once the clicks have reached `expected`, or once nothing in the title has
-    // changed for three seconds: Firefox behind a run at 1 ms shows nothing new for more than
-    // half a second and then counts on.
-    std::map<std::string, int> settledTally(int expected);
+    // The counts once the application has taken everything sent before: a right click (the
+    // mark) from our own connection on the target, which the application counts after every
+    // event the server sent it before. A browser behind a run at 1 ms can show nothing new for
+    // seconds and then count on, so no stillness of the count tells that.
+    std::map<std::string, int> tallyAfterMark();
 
 private:
     Window findCounting(Window root);

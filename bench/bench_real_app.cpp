@@ -111,15 +111,17 @@ public:
                     load.emplace(kBusyLoops, runBudget(run));
                 runMs = clickerRun(clicker, app.target(), run, section);
             }
+            if (stopAsked())
+                return;
             if (!runMs)
                 continue;
+            // Compared once the pointer can have come back (the run is over), and before the
+            // mark moves it. xdotool does not move back.
+            pumpWatching([&] { return x_.pointer() == app.rest(); }, 2s);
+            const bool atRest = x_.pointer() == app.rest();
             countedPerS[clicker] = report(app, run, before, section, clicker, *runMs);
-            if (clicker != "xdotool") {
-                // Compared once the pointer can have come back: the run is over.
-                pumpWatching([&] { return x_.pointer() == app.rest(); }, 2s);
-                figures_.add(section, "pointer back at rest", clicker,
-                             x_.pointer() == app.rest() ? 1 : 0, "");
-            }
+            if (clicker != "xdotool")
+                figures_.add(section, "pointer back at rest", clicker, atRest ? 1 : 0, "");
         }
         if (const auto reference = countedPerS.find("reference");
             reference != countedPerS.end() && reference->second > 0)
@@ -195,7 +197,7 @@ private:
     // the counted clicks per second.
     double report(CountingApp& app, const RunSpec& run, std::map<std::string, int> before,
                   const std::string& section, const std::string& subject, double runMs) {
-        std::map<std::string, int> after = app.settledTally(before["clicks"] + run.clicks);
+        std::map<std::string, int> after = app.tallyAfterMark();
         const ServerButtons::Counts server = server_.take();
         const int counted = after["clicks"] - before["clicks"];
         const double perS = countedPerSecond(counted, runMs);
@@ -204,7 +206,7 @@ private:
         figures_.add(section, "clicks counted", subject, counted, "");
         figures_.add(section, "counted clicks/s", subject, perS, "1/s");
         for (const auto& [name, value] : after)
-            if (name != "clicks")
+            if (name != "clicks" && name != "marks")
                 figures_.add(section, "received " + name, subject, value - before[name], "");
         figures_.add(section, "server presses", subject, server.presses, "");
         figures_.add(section, "server releases", subject, server.releases, "");
@@ -240,7 +242,7 @@ int runDesktop(const std::string& name, const Settings& settings, char* program,
         RealAppBench bench(figures, x, serverButtons, settings, name);
         writeAppFiles(dir);
         for (const AppSpec& spec : countingApps(dir)) {
-            if (!settings.apps.wanted(spec.name))
+            if (!settings.apps.wanted(spec.name) || stopAsked())
                 continue;
             if (!installed(spec.program)) {
                 std::printf("bench_real_app: %s is not installed; skipped (apt-get install %s)\n",
@@ -255,7 +257,8 @@ int runDesktop(const std::string& name, const Settings& settings, char* program,
                 continue;
             }
             for (const RunSpec& run : settings.runs)
-                bench.measure(app, run);
+                if (!stopAsked())
+                    bench.measure(app, run);
         }
         tool.end();
     } catch (const std::exception& e) {
@@ -310,6 +313,8 @@ int runDesktops(const std::vector<std::string>& desktops, const std::vector<std:
 } // namespace
 
 int main(int argc, char** argv) {
+    // A line at a time, also into the pipe to the process that runs several desktops.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Figures figures(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     Settings settings;

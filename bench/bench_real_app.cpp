@@ -109,7 +109,7 @@ public:
                 std::optional<BusyLoad> load;
                 if (settings_.load)
                     load.emplace(kBusyLoops, runBudget(run));
-                runMs = clickerRun(clicker, app.target(), run, section);
+                runMs = clickerRun(clicker, app.target(), app.rest(), run, section);
             }
             if (stopAsked())
                 return;
@@ -135,9 +135,10 @@ private:
     // The run's time in ms, from the start to the end of the clicks as the clicker saw it;
     // nothing when the clicker could not be run.
     std::optional<double> clickerRun(const std::string& clicker, twtest::ScreenPoint target,
-                                     const RunSpec& run, const std::string& section) {
+                                     twtest::ScreenPoint rest, const RunSpec& run,
+                                     const std::string& section) {
         if (clicker == "tapwright")
-            return toolRun(target, run, section);
+            return toolRun(target, rest, run, section);
         const std::vector<std::string> at = {std::to_string(target.x), std::to_string(target.y)};
         if (clicker == "reference")
             return processRun({TW_REFERENCE_CLICKER, at[0], at[1], std::to_string(run.delayMs),
@@ -148,18 +149,20 @@ private:
                           run, section, false);
     }
 
-    // From the click on Start until the run's timers have stopped, the last move back included.
-    std::optional<double> toolRun(twtest::ScreenPoint target, const RunSpec& run,
-                                  const std::string& section) {
+    // From the click on Start until the clicks have stopped and the pointer is back at rest: the
+    // move back is the run's last event, whichever timers lead up to it.
+    std::optional<double> toolRun(twtest::ScreenPoint target, twtest::ScreenPoint rest,
+                                  const RunSpec& run, const std::string& section) {
         Form1->Edit_X->SetText(std::to_string(target.x));
         Form1->Edit_Y->SetText(std::to_string(target.y));
         Form1->SpinEdit1->SetValue(run.delayMs);
         Form1->SpinEdit2->SetValue(run.clicks);
         const auto started = Clock::now();
         Form1->Button1->Click();
-        if (!pumpWatching([] { return !Form1->Timer2->Enabled() && !Form1->Timer3->Enabled(); },
-                          runBudget(run)))
+        if (!pumpWatching([] { return !Form1->Timer2->Enabled(); }, runBudget(run)))
             std::fprintf(stderr, "%s: the run did not end in time\n", section.c_str());
+        // Asked only once the clicks have stopped, so that no query of ours meets them.
+        pumpWatching([&] { return !Form1->Timer3->Enabled() && x_.pointer() == rest; }, 5s);
         return msSince(started);
     }
 

@@ -31,11 +31,6 @@ struct Kind {
 
 std::vector<Kind> kinds(const std::string& dir) {
     // xfwm4 asks its settings daemon over D-Bus: a session of its own, which ends with it.
-    const std::vector<std::string> xfwm4 = {"dbus-run-session", "--", "xfwm4"};
-    auto withArg = [](std::vector<std::string> argv, std::string arg) {
-        argv.push_back(std::move(arg));
-        return argv;
-    };
     return {
         {"none", {}, {}, "", false, false},
         {"openbox", {{"openbox"}}, {"openbox"}, "openbox", true, false},
@@ -46,13 +41,13 @@ std::vector<Kind> kinds(const std::string& dir) {
          true,
          true},
         {"xfwm4",
-         {withArg(xfwm4, "--compositor=off")},
+         {{"dbus-run-session", "--", "xfwm4", "--compositor=off"}},
          {"xfwm4", "dbus-run-session"},
          "xfwm4 dbus-x11",
          true,
          false},
         {"xfwm4-compositor",
-         {withArg(withArg(xfwm4, "--compositor=on"), "--vblank=off")},
+         {{"dbus-run-session", "--", "xfwm4", "--compositor=on", "--vblank=off"}},
          {"xfwm4", "dbus-run-session"},
          "xfwm4 dbus-x11",
          true,
@@ -62,7 +57,7 @@ std::vector<Kind> kinds(const std::string& dir) {
     };
 }
 
-// i3 with no configuration of the user's: its defaults, tiling and focus on click, and no bar.
+// i3 with no configuration of the user's: its defaults (tiling, focus follows the mouse), no bar.
 void writeConfigs(const std::string& dir, const std::string& home) {
     std::ofstream(dir + "/i3.conf") << "# i3 config file (v4)\nfont pango:monospace 8\n";
     // fluxbox sets its style's background through a helper that, with no image viewer
@@ -105,7 +100,13 @@ Desktop::Desktop(const std::string& name, const std::string& dir) : name_(name) 
     env_["DISPLAY"] = server_->display();
     for (const auto& argv : kind->programs)
         start(argv);
-    waitUp(kind->windowManager, kind->compositor);
+    // The server goes only once waitUp's connection to it has closed: Xlib ends a process
+    // whose connection breaks.
+    if (const std::string problem = waitUp(kind->windowManager, kind->compositor);
+        !problem.empty()) {
+        server_->kill();
+        throw std::runtime_error(problem);
+    }
 }
 
 Desktop::~Desktop() {
@@ -120,7 +121,7 @@ void Desktop::start(std::vector<std::string> argv) {
     programs_.push_back(std::make_unique<twtest::ChildProcess>(std::move(argv), env_, options));
 }
 
-void Desktop::waitUp(bool windowManager, bool compositor) {
+std::string Desktop::waitUp(bool windowManager, bool compositor) {
     twtest::XTestClient x(server_->display());
     Display* d = x.display();
     const Atom wmCheck = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
@@ -147,9 +148,7 @@ void Desktop::waitUp(bool windowManager, bool compositor) {
                                       (!compositor || XGetSelectionOwner(d, cmSelection) != 0));
         },
         kUpDeadline, [] {}, 50ms);
-    if (!up || !ended.empty()) {
-        server_->kill();
-        throw std::runtime_error(
-            !ended.empty() ? ended : "not up within " + std::to_string(kUpDeadline.count()) + " s");
-    }
+    if (!ended.empty())
+        return ended;
+    return up ? "" : "not up within " + std::to_string(kUpDeadline.count()) + " s";
 }

@@ -33,7 +33,8 @@ public:
 
 private:
     void start(std::vector<std::string> argv);
-    void waitUp(bool windowManager, bool compositor);
+    // Empty once the desktop is up; else what went wrong.
+    std::string waitUp(bool windowManager, bool compositor);
 
     std::string name_;
     std::map<std::string, std::string> env_;

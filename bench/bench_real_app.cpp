@@ -117,10 +117,11 @@ public:
                 continue;
             // Compared once the pointer can have come back (the run is over), and before the
             // mark moves it. xdotool does not move back.
-            pumpWatching([&] { return x_.pointer() == app.rest(); }, 2s);
-            const bool atRest = x_.pointer() == app.rest();
+            const bool movesBack = clicker != "xdotool";
+            const bool atRest =
+                movesBack && pumpWatching([&] { return x_.pointer() == app.rest(); }, 2s);
             countedPerS[clicker] = report(app, run, before, section, clicker, *runMs);
-            if (clicker != "xdotool")
+            if (movesBack)
                 figures_.add(section, "pointer back at rest", clicker, atRest ? 1 : 0, "");
         }
         if (const auto reference = countedPerS.find("reference");

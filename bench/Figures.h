@@ -16,6 +16,9 @@ public:
     // Writes the file, so a program that ends early still leaves what it measured.
     ~Figures();
 
+    // The file the figures go to; empty when none was given.
+    const std::string& path() const { return path_; }
+
     void add(const std::string& section, const std::string& figure, const std::string& subject,
              double value, const std::string& unit);
 

@@ -1,6 +1,7 @@
 // Options.cpp: parsing a benchmark program's options.
 #include "Options.h"
 
+#include <algorithm>
 #include <cstdio>
 
 bool parseOptions(int argc, char** argv, const OptionHandlers& handlers, const char* usage,
@@ -24,6 +25,13 @@ std::function<void(const char*)> Parts::onlyOption() {
     return [this](const char* part) { only_.insert(part); };
 }
 
-bool Parts::wanted(const char* part) const {
+bool Parts::wanted(const std::string& part) const {
     return only_.empty() || only_.contains(part);
+}
+
+std::string Parts::firstUnknown(const std::vector<std::string>& known) const {
+    for (const std::string& part : only_)
+        if (std::find(known.begin(), known.end(), part) == known.end())
+            return part;
+    return {};
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 // What an option does with its value, and what a flag (an option without one) does.
 using OptionHandlers = std::map<std::string, std::function<void(const char* value)>>;
@@ -22,7 +23,9 @@ class Parts {
 public:
     // The handler for "--only".
     std::function<void(const char*)> onlyOption();
-    bool wanted(const char* part) const;
+    bool wanted(const std::string& part) const;
+    // The first part named that is not among `known`; empty when there is none.
+    std::string firstUnknown(const std::vector<std::string>& known) const;
 
 private:
     std::set<std::string> only_;

@@ -1,17 +1,23 @@
-// bench_real_app: how many clicks real applications count under a window manager, beside xdotool.
+// bench_real_app: how many clicks real applications count on real desktops, and how fast, the
+// tool beside a reference clicker and xdotool.
 //
-// A private Xvfb runs openbox, a page in firefox-esr whose click handler counts, and a GTK 3
-// window whose button counts; each shows its count in its title. The main window runs in this
-// process and is driven through its controls; xdotool clicks the same spot in the same run. The
-// pointer rests outside the counting area, so a click counts only where the release reached the
-// target. Whatever is not installed is said and skipped (apt-get install openbox firefox-esr
-// gir1.2-gtk-3.0 xdotool).
+// Each desktop runs on a private Xvfb of its own: no window manager, openbox, openbox with picom,
+// xfwm4 with and without its compositor, i3 and fluxbox. On it a page in Firefox and in Chromium
+// whose click handler counts, a GTK 3 button and a Qt 5 button, each showing its count in its
+// title. The main window runs in this process and is driven through its controls; then the
+// reference clicker (tw-reference-clicker: each press once the server reports the button up)
+// and xdotool click the same spot in the same run. The pointer rests on the application's right
+// half, which counts nothing, so a click counts only where its release reached the target.
+// Whatever is not installed is said and skipped.
 //
-//   bench_real_app [--figures PATH] [--settle MS] [--only firefox|gtk3]... [--runs D:N,...]
-//                  [--no-wm]
-// --settle overrides the tool's settle time (to choose it); --runs the delays and counts
-// (default 20:200,5:500,1:1000); --no-wm runs the applications with no window manager, to tell
-// what it takes from what the application does.
+//   bench_real_app [--figures PATH] [--desktop NAME]... [--only APP]... [--clicker NAME]...
+//                  [--runs D:N,...] [--load] [--settle MS] [--no-wm]
+//
+// --desktop chooses desktops (default: all), --only applications (firefox, chromium, gtk3, qt5),
+// --clicker clickers (tapwright, reference, xdotool); --runs the delays and counts (default
+// 20:200,5:500,1:1000); --load runs two busy loops beside each clicker's run; --settle overrides
+// the tool's settle time (to choose it); --no-wm is "--desktop none". Several desktops run one
+// after the other, each in a process of its own: GTK keeps the display it opened first.
 #include <unistd.h>
 
 #include <chrono>
@@ -19,399 +25,344 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include <glib.h>
-
+#include "BusyLoad.h"
 #include "ChildProcess.h"
+#include "CountingApp.h"
+#include "Desktop.h"
 #include "Figures.h"
-#include "GuiLoop.h"
 #include "InProcessTool.h"
 #include "Options.h"
 #include "ProgramSearch.h"
+#include "RealAppPlan.h"
 #include "ServerButtons.h"
 #include "Unit1.h"
 #include "XTestClient.h"
-#include "XvfbServer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Besides the clicks on the target, the page counts every press and release it receives, and
-// the releases that arrive away from the target: a lost click shows where it went.
-constexpr const char* kPage = R"(<!doctype html>
-<html><head><meta charset="utf-8"><title>clicks 0</title>
-<style>html, body { margin: 0; height: 100%; }
-#target { position: absolute; left: 0; top: 0; width: 50%; height: 100%; background: #9c9; }</style>
-</head><body><div id="target"></div><script>
-const target = document.getElementById("target");
-const seen = { clicks: 0, down: 0, up: 0, away: 0 };
-const show = () => {
-  document.title = `clicks ${seen.clicks} down ${seen.down} up ${seen.up} away ${seen.away}`;
-};
-document.addEventListener("mousedown", () => { ++seen.down; show(); });
-document.addEventListener("mouseup", (e) => {
-  ++seen.up;
-  if (e.target !== target) ++seen.away;
-  show();
-});
-target.addEventListener("click", () => { ++seen.clicks; show(); });
-</script></body></html>
-)";
+const std::vector<std::string> kClickers = {"tapwright", "reference", "xdotool"};
+constexpr int kBusyLoops = 2;
 
-// The button counts its clicks, and also the presses it receives (single, and the double and
-// triple presses GDK makes of quick ones) and the releases.
-constexpr const char* kGtk3App = R"(import gi
-gi.require_version("Gtk", "3.0")
-from gi.repository import Gdk, Gtk
-window = Gtk.Window(title="clicks 0")
-window.set_default_size(360, 600)
-window.move(0, 0)
-button = Gtk.Button(label="count")
-seen = {"clicks": 0, "press": 0, "release": 0, "double": 0, "triple": 0}
-kinds = {Gdk.EventType.BUTTON_PRESS: "press", Gdk.EventType.DOUBLE_BUTTON_PRESS: "double",
-         Gdk.EventType.TRIPLE_BUTTON_PRESS: "triple", Gdk.EventType.BUTTON_RELEASE: "release"}
-def show():
-    window.set_title("clicks %(clicks)d press %(press)d release %(release)d "
-                     "double %(double)d triple %(triple)d" % seen)
-def counted(_):
-    seen["clicks"] += 1
-    show()
-def received(_, event):
-    seen[kinds[event.type]] += 1
-    show()
-    return False
-button.connect("clicked", counted)
-button.connect("button-press-event", received)
-button.connect("button-release-event", received)
-window.add(button)
-window.connect("destroy", Gtk.main_quit)
-window.show_all()
-Gtk.main()
-)";
-
-// Where the pointer rests between runs: on no counting area of either application.
-constexpr twtest::ScreenPoint kRest{900, 400};
-
-struct RunSpec {
-    int delayMs;
-    int clicks;
+struct Settings {
+    Parts desktops, apps, clickers;
+    std::vector<RunSpec> runs = {{20, 200}, {5, 500}, {1, 1000}};
+    int settleMs = -1;
+    bool load = false;
 };
 
-bool onPath(const std::string& program) {
+double msSince(Clock::time_point started) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
+
+bool installed(const std::string& program) {
+    if (program.find('/') != std::string::npos)
+        return access(program.c_str(), X_OK) == 0;
     return !findProgram(program, std::getenv("PATH")).empty();
 }
 
-// The applications' titles and xdotool change with no event of our loop: look every 20 ms.
-bool pumpWatching(const std::function<bool()>& pred, Clock::duration deadline) {
-    return pumpUntil(pred, deadline, std::chrono::milliseconds(20));
+// Longer than any clicker takes for the run, however slow the window manager lets it go.
+std::chrono::milliseconds runBudget(const RunSpec& run) {
+    return std::chrono::milliseconds(2 * run.delayMs * run.clicks) + 20s;
 }
 
-// A counting application: its window, and the count its title shows.
-class CountingApp {
-public:
-    CountingApp(std::string name, std::vector<std::string> argv, twtest::XTestClient& x,
-                const std::string& display)
-        : name_(std::move(name)), x_(x) {
-        twtest::ChildOptions options;
-        options.captureStdout = false;
-        options.captureStderr = false;
-        process_ = std::make_unique<twtest::ChildProcess>(
-            std::move(argv), std::map<std::string, std::string>{{"DISPLAY", display}}, options);
-    }
-
-    const std::string& name() const { return name_; }
-
-    // Waits for the window that shows a count; its centre of the counting area is the target.
-    bool waitReady(twtest::ScreenPoint& target) {
-        pumpWatching(
-            [&] {
-                window_ = findCounting(x_.root());
-                return window_ != 0;
-            },
-            60s);
-        if (!window_)
+// Waits for a clicker's process to end, looking every millisecond so that its run time is
+// exact to about that; false when it is still running at the deadline.
+bool waitEnded(twtest::ChildProcess& child, std::chrono::milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    while (child.running()) {
+        if (Clock::now() > end)
             return false;
-        // Let the window manager place it and the application draw.
-        pumpWatching([] { return false; }, 2s);
-        const auto rect = x_.windowGeometry(window_);
-        if (!rect)
-            return false;
-        // The counting area is the left half (the page) or the whole window (the button).
-        target = {rect->x + rect->width / 4, rect->y + rect->height / 2};
-        return true;
+        std::this_thread::sleep_for(1ms);
     }
-
-    // The counts the title shows, by name: "clicks" first, then what the application received.
-    std::map<std::string, int> tally() {
-        std::map<std::string, int> counts;
-        const auto title = x_.windowName(window_);
-        if (!title || title->rfind("clicks ", 0) != 0)
-            return counts;
-        std::istringstream in(*title);
-        std::string name;
-        int value = 0;
-        while (in >> name >> value)
-            counts[name] = value;
-        return counts;
-    }
-
-    // The counts once the clicks have reached `expected`, or once nothing in the title has
-    // changed for three seconds: Firefox behind a run at 1 ms shows nothing new for more than
-    // half a second and then counts on.
-    std::map<std::string, int> settledTally(int expected) {
-        std::map<std::string, int> last = tally();
-        auto changed = Clock::now();
-        pumpWatching(
-            [&] {
-                std::map<std::string, int> now = tally();
-                if (!now.empty() && now != last) {
-                    last = std::move(now);
-                    changed = Clock::now();
-                }
-                return last["clicks"] >= expected || Clock::now() - changed > 3000ms;
-            },
-            10s);
-        return last;
-    }
-
-private:
-    Window findCounting(Window root) {
-        std::vector<Window> stack = {root};
-        twtest::XErrorTrap trap(x_.display());
-        while (!stack.empty()) {
-            const Window w = stack.back();
-            stack.pop_back();
-            if (auto name = x_.windowName(w);
-                name && name->rfind("clicks ", 0) == 0 && x_.isViewable(w))
-                return w;
-            Window rootRet = 0, parent = 0;
-            Window* children = nullptr;
-            unsigned n = 0;
-            if (XQueryTree(x_.display(), w, &rootRet, &parent, &children, &n) && children) {
-                for (unsigned i = 0; i < n; ++i)
-                    stack.push_back(children[i]);
-                XFree(children);
-            }
-        }
-        return 0;
-    }
-
-    std::string name_;
-    twtest::XTestClient& x_;
-    std::unique_ptr<twtest::ChildProcess> process_;
-    Window window_ = 0;
-};
+    return true;
+}
 
 class RealAppBench {
 public:
-    RealAppBench(Figures& figures, twtest::XTestClient& x, ServerButtons& server)
-        : figures_(figures), x_(x), server_(server) {}
+    RealAppBench(Figures& figures, twtest::XTestClient& x, ServerButtons& server,
+                 const Settings& settings, std::string desktop)
+        : figures_(figures), x_(x), server_(server), settings_(settings),
+          desktop_(std::move(desktop)) {}
 
-    void measure(CountingApp& app, twtest::ScreenPoint target, const RunSpec& run) {
-        const std::string section =
-            app.name() + " " + std::to_string(run.delayMs) + " ms x " + std::to_string(run.clicks);
-        toolRun(app, target, run, section);
-        xdotoolRun(app, target, run, section);
+    void measure(CountingApp& app, const RunSpec& run) {
+        const std::string section = desktop_ + " " + app.name() + " " +
+                                    std::to_string(run.delayMs) + " ms x " +
+                                    std::to_string(run.clicks) + (settings_.load ? ", load" : "");
+        std::map<std::string, double> countedPerS;
+        for (const std::string& clicker : kClickers) {
+            if (!settings_.clickers.wanted(clicker))
+                continue;
+            x_.warpPointer(app.rest().x, app.rest().y);
+            server_.take();
+            const std::map<std::string, int> before = app.tally();
+            std::optional<double> runMs;
+            {
+                std::optional<BusyLoad> load;
+                if (settings_.load)
+                    load.emplace(kBusyLoops, runBudget(run));
+                runMs = clickerRun(clicker, app.target(), app.rest(), run, section);
+            }
+            if (stopAsked())
+                return;
+            if (!runMs)
+                continue;
+            // Compared once the pointer can have come back (the run is over), and before the
+            // mark moves it. xdotool does not move back.
+            const bool movesBack = clicker != "xdotool";
+            const bool atRest =
+                movesBack && pumpWatching([&] { return x_.pointer() == app.rest(); }, 2s);
+            countedPerS[clicker] = report(app, run, before, section, clicker, *runMs);
+            if (movesBack)
+                figures_.add(section, "pointer back at rest", clicker, atRest ? 1 : 0, "");
+        }
+        if (const auto reference = countedPerS.find("reference");
+            reference != countedPerS.end() && reference->second > 0)
+            for (const auto& [clicker, perS] : countedPerS)
+                if (clicker != "reference")
+                    figures_.add(section, "counted clicks/s, x reference's", clicker,
+                                 perS / reference->second, "x");
     }
 
 private:
-    void toolRun(CountingApp& app, twtest::ScreenPoint target, const RunSpec& run,
-                 const std::string& section) {
-        x_.warpPointer(kRest.x, kRest.y);
-        const auto before = start(app);
+    // The run's time in ms, from the start to the end of the clicks as the clicker saw it;
+    // nothing when the clicker could not be run.
+    std::optional<double> clickerRun(const std::string& clicker, twtest::ScreenPoint target,
+                                     twtest::ScreenPoint rest, const RunSpec& run,
+                                     const std::string& section) {
+        if (clicker == "tapwright")
+            return toolRun(target, rest, run, section);
+        const std::vector<std::string> at = {std::to_string(target.x), std::to_string(target.y)};
+        if (clicker == "reference")
+            return processRun({TW_REFERENCE_CLICKER, at[0], at[1], std::to_string(run.delayMs),
+                               std::to_string(run.clicks)},
+                              run, section, true);
+        return processRun({"xdotool", "mousemove", at[0], at[1], "click", "--repeat",
+                           std::to_string(run.clicks), "--delay", std::to_string(run.delayMs), "1"},
+                          run, section, false);
+    }
+
+    // From the click on Start until the clicks have stopped and the pointer is back at rest: the
+    // move back is the run's last event, whichever timers lead up to it.
+    std::optional<double> toolRun(twtest::ScreenPoint target, twtest::ScreenPoint rest,
+                                  const RunSpec& run, const std::string& section) {
         Form1->Edit_X->SetText(std::to_string(target.x));
         Form1->Edit_Y->SetText(std::to_string(target.y));
         Form1->SpinEdit1->SetValue(run.delayMs);
         Form1->SpinEdit2->SetValue(run.clicks);
         const auto started = Clock::now();
         Form1->Button1->Click();
-        const auto budget = std::chrono::milliseconds(run.delayMs * (run.clicks + 1)) + 20s;
-        if (!pumpWatching([] { return !Form1->Timer2->Enabled() && !Form1->Timer3->Enabled(); },
-                          budget))
+        if (!pumpWatching([] { return !Form1->Timer2->Enabled(); }, runBudget(run)))
             std::fprintf(stderr, "%s: the run did not end in time\n", section.c_str());
-        addRunTime(section, "tapwright", started);
-        report(app, run, before, section, "tapwright");
-        // Compared once the pointer can have come back: the run is over.
-        pumpWatching([&] { return x_.pointer() == kRest; }, 2s);
-        figures_.add(section, "pointer back at rest", "tapwright", x_.pointer() == kRest ? 1 : 0,
-                     "");
+        // Asked only once the clicks have stopped, so that no query of ours meets them.
+        pumpWatching([&] { return !Form1->Timer3->Enabled() && x_.pointer() == rest; }, 5s);
+        return msSince(started);
     }
 
-    void xdotoolRun(CountingApp& app, twtest::ScreenPoint target, const RunSpec& run,
-                    const std::string& section) {
-        x_.warpPointer(kRest.x, kRest.y);
-        const auto before = start(app);
-        const auto started = Clock::now();
+    // The reference clicker times itself from its start to its move back; xdotool's time is
+    // its process's, from the start to its end.
+    std::optional<double> processRun(std::vector<std::string> argv, const RunSpec& run,
+                                     const std::string& section, bool timesItself) {
+        const std::string program = argv[0];
         try {
-            twtest::ChildProcess xdotool({"xdotool", "mousemove", std::to_string(target.x),
-                                          std::to_string(target.y), "click", "--repeat",
-                                          std::to_string(run.clicks), "--delay",
-                                          std::to_string(run.delayMs), "1"});
-            const auto budget = std::chrono::milliseconds(run.delayMs * 2 * run.clicks) + 20s;
-            if (!pumpWatching([&] { return !xdotool.running(); }, budget))
-                std::fprintf(stderr, "%s: xdotool did not end in time\n", section.c_str());
-            addRunTime(section, "xdotool", started);
+            const auto started = Clock::now();
+            twtest::ChildProcess clicker(std::move(argv));
+            if (!waitEnded(clicker, runBudget(run))) {
+                std::fprintf(stderr, "%s: %s did not end in time\n", section.c_str(),
+                             program.c_str());
+                clicker.kill();
+            }
+            double runMs = msSince(started);
+            // Ended: this only lets its output reach the end.
+            clicker.waitExit(2s);
+            if (clicker.exitStatus() != 0)
+                std::fprintf(stderr, "%s: %s ended with status %d: %s\n", section.c_str(),
+                             program.c_str(), clicker.exitStatus(), clicker.stderrText().c_str());
+            if (timesItself)
+                runMs = std::atof(clicker.stdoutText().c_str());
+            return runMs;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "xdotool not run (%s); install the xdotool package\n", e.what());
-            return;
+            std::fprintf(stderr, "%s not run (%s)%s\n", program.c_str(), e.what(),
+                         timesItself ? "" : "; install the xdotool package");
+            return std::nullopt;
         }
-        report(app, run, before, section, "xdotool");
-        // xdotool does not move back; the rest is put back by hand for the next run.
-        x_.warpPointer(kRest.x, kRest.y);
     }
 
-    // From the start to the end of the clicks, as the clicker saw it (the tool's last move back
-    // included); watched every 20 ms.
-    void addRunTime(const std::string& section, const char* subject, Clock::time_point started) {
-        figures_.add(section, "run time", subject,
-                     std::chrono::duration<double, std::milli>(Clock::now() - started).count(),
-                     "ms");
-    }
-
-    std::map<std::string, int> start(CountingApp& app) {
-        server_.take();
-        return app.tally();
-    }
-
-    // The clicks the application counted; then each thing it received, and the presses and
-    // releases the server took, so that a lost click shows where it went.
-    void report(CountingApp& app, const RunSpec& run, std::map<std::string, int> before,
-                const std::string& section, const char* subject) {
-        std::map<std::string, int> after = app.settledTally(before["clicks"] + run.clicks);
+    // The clicks the application counted, and how fast; then each thing it received, and the
+    // presses and releases the server took, so that a lost click shows where it went. Returns
+    // the counted clicks per second.
+    double report(CountingApp& app, const RunSpec& run, std::map<std::string, int> before,
+                  const std::string& section, const std::string& subject, double runMs) {
+        std::map<std::string, int> after = app.tallyAfterMark();
         const ServerButtons::Counts server = server_.take();
-        figures_.add(section, "clicks counted", subject, after["clicks"] - before["clicks"], "");
+        const int counted = after["clicks"] - before["clicks"];
+        const double perS = countedPerSecond(counted, runMs);
+        figures_.add(section, "run time", subject, runMs, "ms");
+        figures_.add(section, "run time / schedule", subject, scheduleRatio(runMs, run), "x");
+        figures_.add(section, "clicks counted", subject, counted, "");
+        figures_.add(section, "counted clicks/s", subject, perS, "1/s");
         for (const auto& [name, value] : after)
-            if (name != "clicks")
+            if (name != "clicks" && name != "marks")
                 figures_.add(section, "received " + name, subject, value - before[name], "");
         figures_.add(section, "server presses", subject, server.presses, "");
         figures_.add(section, "server releases", subject, server.releases, "");
+        return perS;
     }
 
     Figures& figures_;
     twtest::XTestClient& x_;
     ServerButtons& server_;
+    const Settings& settings_;
+    std::string desktop_;
 };
 
-std::vector<RunSpec> parseRuns(const char* text) {
-    std::vector<RunSpec> runs;
-    for (const char* p = text; *p;) {
-        RunSpec run{};
-        int used = 0;
-        if (std::sscanf(p, "%d:%d%n", &run.delayMs, &run.clicks, &used) != 2)
-            break;
-        runs.push_back(run);
-        p += used;
-        if (*p == ',')
-            ++p;
-    }
-    return runs;
-}
-
-} // namespace
-
-int main(int argc, char** argv) {
-    Figures figures(argc, argv);
-    Parts parts;
-    std::vector<RunSpec> runs = {{20, 200}, {5, 500}, {1, 1000}};
-    int settleMs = -1;
-    bool windowManager = true;
-    if (!parseOptions(argc, argv,
-                      {{"--only", parts.onlyOption()},
-                       {"--settle", [&](const char* ms) { settleMs = std::atoi(ms); }},
-                       {"--runs", [&](const char* list) { runs = parseRuns(list); }}},
-                      "[--settle MS] [--only firefox|gtk3]... [--runs D:N,...] [--no-wm]",
-                      {{"--no-wm", [&] { windowManager = false; }}}))
-        return 2;
-    if (!onPath("openbox")) {
-        std::printf(
-            "bench_real_app: openbox is not installed; skipped (apt-get install openbox)\n");
-        return 0;
-    }
-
-    twtest::XvfbServer server;
-    server.setAsDisplay();
-    printContext("bench_real_app", server.display());
-    twtest::XTestClient x(server.display());
-    twtest::ChildOptions quiet;
-    quiet.captureStdout = false;
-    quiet.captureStderr = false;
-    std::optional<twtest::ChildProcess> openbox;
-    if (windowManager)
-        openbox.emplace(std::vector<std::string>{"openbox"},
-                        std::map<std::string, std::string>{{"DISPLAY", server.display()}}, quiet);
-    std::printf("  window manager: %s\n", windowManager ? "openbox" : "none");
-
-    InProcessTool tool(argv[0]);
-    if (settleMs >= 0)
-        Form1->Timer3->SetInterval(static_cast<unsigned>(settleMs));
-    std::printf("  settle time %u ms\n", Form1->Timer3->Interval());
-    ServerButtons serverButtons(server.display());
-    RealAppBench bench(figures, x, serverButtons);
-
+// One desktop in this process: its server and programs, the tool, and every application.
+int runDesktop(const std::string& name, const Settings& settings, char* program, Figures& figures) {
     char dirTemplate[] = "/tmp/bench-real-app-XXXXXX";
     if (!mkdtemp(dirTemplate)) {
         std::fprintf(stderr, "bench_real_app: no temporary folder\n");
         return 1;
     }
     const std::string dir = dirTemplate;
-    std::ofstream(dir + "/page.html") << kPage;
-    std::ofstream(dir + "/counter.py") << kGtk3App;
-    std::ofstream(dir + "/user.js") << "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
-                                       "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
-                                       "user_pref(\"datareporting.policy.dataSubmissionEnabled\", "
-                                       "false);\n"
-                                       "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", "
-                                       "false);\n"
-                                       "user_pref(\"browser.startup.homepage_override.mstone\", "
-                                       "\"ignore\");\n";
-
-    struct Candidate {
-        const char* part;
-        const char* program;
-        std::vector<std::string> argv;
-        const char* install;
-    };
-    const Candidate candidates[] = {
-        {"firefox",
-         "firefox-esr",
-         {"firefox-esr", "--new-instance", "--profile", dir, "--kiosk",
-          "file://" + dir + "/page.html"},
-         "apt-get install firefox-esr"},
-        {"gtk3",
-         "python3",
-         {"/usr/bin/python3", dir + "/counter.py"},
-         "apt-get install gir1.2-gtk-3.0 python3-gi"},
-    };
-    for (const Candidate& c : candidates) {
-        if (!parts.wanted(c.part))
-            continue;
-        if (!onPath(c.program)) {
-            std::printf("bench_real_app: %s is not installed; skipped (%s)\n", c.part, c.install);
-            continue;
+    try {
+        Desktop desktop(name, dir);
+        setenv("DISPLAY", desktop.display().c_str(), 1);
+        printContext("bench_real_app", desktop.display());
+        std::printf("  desktop: %s%s\n", name.c_str(), settings.load ? ", two busy loops" : "");
+        twtest::XTestClient x(desktop.display());
+        InProcessTool tool(program);
+        if (settings.settleMs >= 0)
+            Form1->Timer3->SetInterval(static_cast<unsigned>(settings.settleMs));
+        std::printf("  settle time %u ms\n", Form1->Timer3->Interval());
+        ServerButtons serverButtons(desktop.display());
+        RealAppBench bench(figures, x, serverButtons, settings, name);
+        writeAppFiles(dir);
+        for (const AppSpec& spec : countingApps(dir)) {
+            if (!settings.apps.wanted(spec.name) || stopAsked())
+                continue;
+            if (!installed(spec.program)) {
+                std::printf("bench_real_app: %s is not installed; skipped (apt-get install %s)\n",
+                            spec.name.c_str(), spec.install.c_str());
+                continue;
+            }
+            // The application ends with its scope, before the next one starts.
+            CountingApp app(spec, x, desktop.environment());
+            if (!app.waitReady()) {
+                std::printf("bench_real_app: %s on %s showed no counting window; skipped\n",
+                            spec.name.c_str(), name.c_str());
+                continue;
+            }
+            for (const RunSpec& run : settings.runs)
+                if (!stopAsked())
+                    bench.measure(app, run);
         }
-        CountingApp target(c.part, c.argv, x, server.display());
-        twtest::ScreenPoint at{};
-        if (!target.waitReady(at)) {
-            std::printf("bench_real_app: %s showed no counting window; skipped (%s)\n", c.part,
-                        c.install);
-            continue;
-        }
-        for (const RunSpec& run : runs)
-            bench.measure(target, at, run);
+        tool.end();
+    } catch (const std::exception& e) {
+        std::printf("bench_real_app: desktop %s skipped: %s\n", name.c_str(), e.what());
     }
-    tool.end();
-    // The applications have ended with their scope; the page and the browser profile go too.
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return 0;
+}
+
+// Longer than the runs of one desktop can take: its start, each application's start and wait
+// for a window, and each clicker's run and count.
+std::chrono::milliseconds desktopBudget(const Settings& settings) {
+    std::chrono::milliseconds perApp = 90s;
+    for (const RunSpec& run : settings.runs)
+        perApp += int(kClickers.size()) * (runBudget(run) + 30s);
+    return 60s + 4 * perApp;
+}
+
+// Each desktop in a process of its own, its output passed on as it comes; one that does not
+// end within its budget is ended.
+int runDesktops(const std::vector<std::string>& desktops, const std::vector<std::string>& args,
+                const Settings& settings, const char* program, const std::string& figuresPath) {
+    for (const std::string& name : desktops) {
+        std::vector<std::string> argv = {program};
+        for (std::string& arg : oneDesktopArgs(args, name))
+            argv.push_back(std::move(arg));
+        if (!figuresPath.empty())
+            argv.insert(argv.end(), {"--figures", figuresPath});
+        twtest::ChildProcess child(argv);
+        const auto end = Clock::now() + desktopBudget(settings);
+        std::size_t shown = 0;
+        bool ended = false;
+        while (!ended) {
+            ended = !child.running();
+            child.waitForStdoutBeyond(shown, 200ms);
+            const std::string more = child.stdoutFrom(shown);
+            shown += more.size();
+            std::fputs(more.c_str(), stdout);
+            std::fflush(stdout);
+            if (!ended && Clock::now() > end) {
+                std::printf("bench_real_app: desktop %s did not end in time; ended\n",
+                            name.c_str());
+                child.kill();
+            }
+        }
+        std::fputs(child.stderrText().c_str(), stderr);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A line at a time, also into the pipe to the process that runs several desktops.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Figures figures(argc, argv);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    Settings settings;
+    bool runsValid = true;
+    const char* usage = "[--desktop NAME]... [--only APP]... [--clicker NAME]... "
+                        "[--runs D:N,...] [--load] [--settle MS] [--no-wm]";
+    if (!parseOptions(argc, argv,
+                      {{"--desktop", settings.desktops.onlyOption()},
+                       {"--only", settings.apps.onlyOption()},
+                       {"--clicker", settings.clickers.onlyOption()},
+                       {"--settle", [&](const char* ms) { settings.settleMs = std::atoi(ms); }},
+                       {"--runs",
+                        [&](const char* list) {
+                            const auto runs = parseRuns(list);
+                            runsValid = runs.has_value();
+                            if (runs)
+                                settings.runs = *runs;
+                        }}},
+                      usage,
+                      {{"--load", [&] { settings.load = true; }},
+                       {"--no-wm", [&] { settings.desktops.onlyOption()("none"); }}}))
+        return 2;
+    std::vector<std::string> appNames;
+    for (const AppSpec& spec : countingApps(""))
+        appNames.push_back(spec.name);
+    const std::pair<const Parts*, const std::vector<std::string>*> choices[] = {
+        {&settings.desktops, &desktopNames()},
+        {&settings.apps, &appNames},
+        {&settings.clickers, &kClickers}};
+    for (const auto& [parts, known] : choices)
+        if (const std::string unknown = parts->firstUnknown(*known); !unknown.empty()) {
+            std::fprintf(stderr, "bench_real_app: no desktop, application or clicker named %s\n",
+                         unknown.c_str());
+            return 2;
+        }
+    if (!runsValid) {
+        std::fprintf(stderr, "bench_real_app: --runs takes D:N,... (delay and count, each >= 1)\n");
+        return 2;
+    }
+    std::vector<std::string> desktops;
+    for (const std::string& name : desktopNames())
+        if (settings.desktops.wanted(name))
+            desktops.push_back(name);
+    if (desktops.size() == 1)
+        return runDesktop(desktops.front(), settings, argv[0], figures);
+    return runDesktops(desktops, args, settings, argv[0], figures.path());
 }

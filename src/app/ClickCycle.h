@@ -34,7 +34,7 @@ public:
     virtual bool pressLeft() = 0;
     virtual bool releaseLeft() = 0;
     // When ClickCycle::wake is to be called: not at all, after each settle time (kSettleMs unless
-    // the window sets another), counted from now, or every held-release poll (kHeldPollMs).
+    // the window sets another), counted from now, or every held-release poll (kHeldPollUs).
     enum class Wake { Never, Settle, Poll };
     virtual void setWake(Wake when) = 0;
 };
@@ -58,8 +58,10 @@ public:
     // After each release the pointer stays on the target this long, so that an application that
     // looks where the pointer is when it handles the release still takes it as a click.
     static constexpr unsigned kSettleMs = 10;
-    // While the server still holds our release back, it is asked again this often.
-    static constexpr unsigned kHeldPollMs = 1;
+    // While the server still holds our release back, it is asked again this often, in
+    // microseconds: a window manager lets a release through within a fraction of a millisecond,
+    // and a poll any slower would cost a click at 1 ms a whole tick.
+    static constexpr unsigned kHeldPollUs = 50;
     // A button held down longer than this after our release is the user's, not ours.
     static constexpr uint32_t kMaxHeldMs = 1000;
 

@@ -162,7 +162,8 @@ TForm1::TForm1() {
     Timer2->SetEnabled(false);
     Timer3->SetInterval(SettleMs);
     Timer3->SetEnabled(false);
-    Timer4->SetInterval(ClickCycle::kHeldPollMs);
+    Timer4->SetInterval(1);
+    Timer4->setPeriodUs(ClickCycle::kHeldPollUs);
     Timer4->SetEnabled(false);
     // An error report opened just after a click must not keep the pointer on the target.
     Timer3->TicksWhileReporting = true;

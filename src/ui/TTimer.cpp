@@ -107,7 +107,8 @@ void TTimer::rearm() {
     GSource* source = g_source_new(&funcs, sizeof(Source));
     reinterpret_cast<Source*>(source)->owner = this;
     waker_ = newWaker();
-    schedule_ = std::make_unique<TimerSchedule>(g_get_monotonic_time(), int64_t{interval_} * 1000);
+    const int64_t periodUs = periodUs_ != 0 ? int64_t{periodUs_} : int64_t{interval_} * 1000;
+    schedule_ = std::make_unique<TimerSchedule>(g_get_monotonic_time(), periodUs);
     // Set before attaching, so that the loop is not woken for it.
     armAt(source, schedule_->due());
     source_ = GlibSource::attach(source);

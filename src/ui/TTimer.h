@@ -21,6 +21,9 @@ public:
     bool Enabled() const { return enabled_; }
     void SetInterval(unsigned Interval);
     unsigned Interval() const { return interval_; }
+    // A period finer than a millisecond, in place of Interval's while it is not 0: for a poll
+    // that must see a change within a fraction of one. Applies from the next (re-)arming.
+    void setPeriodUs(unsigned periodUs) { periodUs_ = periodUs; }
 
     TNotifyEvent OnTimer;
     // Enabled has turned true or false: the timer starts or stops counting. Not for a new
@@ -44,6 +47,7 @@ private:
 
     bool enabled_ = false;
     unsigned interval_ = 1000;
+    unsigned periodUs_ = 0;
     GlibSource source_;
     GlibSource waker_; // wakes the loop at the due time; empty when no timerfd could be made
     std::unique_ptr<class TimerSchedule> schedule_;

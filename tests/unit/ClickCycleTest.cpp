@@ -353,7 +353,7 @@ TEST_F(ClickCycleTest, AHeldReleaseKeepsTheNextClickUntilItGoesThroughThenClicks
     EXPECT_EQ(server.takeSent(), "") << "a press sent now would be dropped by the server";
     EXPECT_EQ(server.wake, Wake::Poll);
     EXPECT_EQ(server.clicksLeft, 99);
-    wakeAfter(ClickCycle::kHeldPollMs);
+    wakeAfter(0); // a poll comes within the millisecond
     EXPECT_EQ(server.takeSent(), "");
     EXPECT_EQ(server.wake, Wake::Poll);
     // Further ticks while it waits are skipped, not saved up.
@@ -361,7 +361,7 @@ TEST_F(ClickCycleTest, AHeldReleaseKeepsTheNextClickUntilItGoesThroughThenClicks
     click.due();
     server.holdReleases = false;
     server.letThrough();
-    wakeAfter(ClickCycle::kHeldPollMs);
+    wakeAfter(0); // a poll comes within the millisecond
     EXPECT_EQ(server.takeSent(), "press release ");
     EXPECT_EQ(server.clicksLeft, 98);
     EXPECT_EQ(server.wake, Wake::Settle);

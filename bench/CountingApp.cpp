@@ -149,7 +149,7 @@ void writeAppFiles(const std::string& dir) {
     std::ofstream(dir + "/user.js") << kFirefoxPrefs;
 }
 
-std::vector<AppSpec> countingApps(const std::string& dir) {
+std::vector<AppLaunch> countingApps(const std::string& dir) {
     const std::string page = "file://" + dir + "/page.html";
     std::vector<std::string> chromium = {"chromium",
                                          "--user-data-dir=" + dir + "/chromium",
@@ -187,13 +187,13 @@ bool stopAsked() {
     return Application && Application->Terminated();
 }
 
-CountingApp::CountingApp(const AppSpec& spec, twtest::XTestClient& x,
+CountingApp::CountingApp(const AppLaunch& launch, twtest::XTestClient& x,
                          const std::map<std::string, std::string>& env)
-    : name_(spec.name), x_(x) {
+    : name_(launch.name), x_(x) {
     twtest::ChildOptions options;
     options.captureStdout = false;
     options.captureStderr = false;
-    process_ = std::make_unique<twtest::ChildProcess>(spec.argv, env, options);
+    process_ = std::make_unique<twtest::ChildProcess>(launch.argv, env, options);
 }
 
 bool CountingApp::waitReady() {

@@ -13,7 +13,7 @@
 #include "XTestClient.h"
 
 // What starts one of the applications, and what it needs installed.
-struct AppSpec {
+struct AppLaunch {
     std::string name;
     std::string program;
     std::vector<std::string> argv;
@@ -22,7 +22,7 @@ struct AppSpec {
 
 // firefox (a page in firefox-esr), chromium (the same page), gtk3 (a GTK 3 button, Python and
 // GObject introspection) and qt5 (a Qt 5 button, PyQt5), with their files in dir.
-std::vector<AppSpec> countingApps(const std::string& dir);
+std::vector<AppLaunch> countingApps(const std::string& dir);
 // The page, the two programs and Firefox's profile.
 void writeAppFiles(const std::string& dir);
 
@@ -36,7 +36,7 @@ bool stopAsked();
 // pointer rests: a click counts only where its release reached the target.
 class CountingApp {
 public:
-    CountingApp(const AppSpec& spec, twtest::XTestClient& x,
+    CountingApp(const AppLaunch& launch, twtest::XTestClient& x,
                 const std::map<std::string, std::string>& env);
 
     const std::string& name() const { return name_; }

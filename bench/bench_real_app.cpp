@@ -245,19 +245,19 @@ int runDesktop(const std::string& name, const Settings& settings, char* program,
         ServerButtons serverButtons(desktop.display());
         RealAppBench bench(figures, x, serverButtons, settings, name);
         writeAppFiles(dir);
-        for (const AppSpec& spec : countingApps(dir)) {
-            if (!settings.apps.wanted(spec.name) || stopAsked())
+        for (const AppLaunch& launch : countingApps(dir)) {
+            if (!settings.apps.wanted(launch.name) || stopAsked())
                 continue;
-            if (!installed(spec.program)) {
+            if (!installed(launch.program)) {
                 std::printf("bench_real_app: %s is not installed; skipped (apt-get install %s)\n",
-                            spec.name.c_str(), spec.install.c_str());
+                            launch.name.c_str(), launch.install.c_str());
                 continue;
             }
             // The application ends with its scope, before the next one starts.
-            CountingApp app(spec, x, desktop.environment());
+            CountingApp app(launch, x, desktop.environment());
             if (!app.waitReady()) {
                 std::printf("bench_real_app: %s on %s showed no counting window; skipped\n",
-                            spec.name.c_str(), name.c_str());
+                            launch.name.c_str(), name.c_str());
                 continue;
             }
             for (const RunSpec& run : settings.runs)
@@ -342,8 +342,8 @@ int main(int argc, char** argv) {
                        {"--no-wm", [&] { settings.desktops.onlyOption()("none"); }}}))
         return 2;
     std::vector<std::string> appNames;
-    for (const AppSpec& spec : countingApps(""))
-        appNames.push_back(spec.name);
+    for (const AppLaunch& launch : countingApps(""))
+        appNames.push_back(launch.name);
     const std::pair<const Parts*, const std::vector<std::string>*> choices[] = {
         {&settings.desktops, &desktopNames()},
         {&settings.apps, &appNames},

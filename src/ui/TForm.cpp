@@ -196,8 +196,8 @@ void TForm::dispatchButton(const GdkEvent& event) {
         else if (label->buttonUp(label == at))
             clicked = label;
     }
-    if (clicked && clicked->OnClick)
-        clicked->OnClick(clicked);
+    if (clicked)
+        clicked->Click();
 }
 
 void TForm::dispatchMotion(const GdkEvent& event) {

@@ -17,7 +17,7 @@ progress() {
         kind=${BASH_REMATCH[1]} percent=${BASH_REMATCH[2]} message=${BASH_REMATCH[4]}
         if [ -z "$total" ] && plan=$(planned); then
           total=${plan%% *}
-          say "  $total packages to install, ${plan#* } to download"
+          say "  $(packages "$total") to install, ${plan#* } to download"
         fi
         if [ "$kind" = dl ]; then
           [[ $message =~ ([0-9]+)\ of\ ([0-9]+) ]] &&
@@ -48,3 +48,5 @@ planned() {
   size=$(sed -n 's/^Need to get \([^ ]* [kMG]*B\).*/\1/p' "$log" | tail -n 1)
   echo "$((${counts% *} + ${counts#* })) ${size:-nothing}"
 }
+# "1 package", "N packages".
+packages() { if [ "$1" = 1 ]; then echo "1 package"; else echo "$1 packages"; fi; }

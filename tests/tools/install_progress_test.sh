@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Feeds status lines recorded from real installs (apt-get -o APT::Status-Fd) to the progress
-# reader of tools/install-deps and checks what it tells the user.
+# reader of tools/install-deps and checks what it tells the user. two-architectures: libexpat1 for
+# amd64 and i386 in one run, both named libexpat1. triggers: out of the tests' install after
+# tools/start's, ca-certificates, new, and libglib2.0-0, there before: apt reports each installed
+# after its trigger ran, the new one for a second time.
 set -euo pipefail
 here=$(cd "${BASH_SOURCE[0]%/*}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapwright-progress.XXXXXX")
@@ -25,5 +28,6 @@ while IFS='|' read -r recording plan first last; do
 done <<'EOF'
 two-architectures.status|0 upgraded, 2 newly installed, 0 to remove and 0 not upgraded.\nNeed to get 204 kB of archives.\n|  2 packages to install, 204 kB to download|  unpacked 2 of 2, set up 2 (88 %)
 two-architectures.status|Reading package lists...\n|  downloading file 1 of 2 (0 %)|  unpacked 2, set up 2 (88 %)
+triggers.status|0 upgraded, 1 newly installed, 0 to remove and 0 not upgraded.\nNeed to get 158 kB of archives.\n|  1 package to install, 158 kB to download|  unpacked 1 of 1, set up 1 (99 %)
 EOF
 exit "$failed"

@@ -6,7 +6,7 @@
 # totals come from apt's own plan, which the log has before the first status line.
 progressEvery=${TAPWRIGHT_PROGRESS_INTERVAL:-10}
 progress() {
-  local line state= total= next=$((SECONDS + progressEvery)) kind percent message plan
+  local line state='' total='' next=$((SECONDS + progressEvery)) kind percent message plan
   local -A unpacked=() setUp=()
   while :; do
     if IFS= read -r -t 1 line; then

@@ -12,6 +12,7 @@ trap 'rm -rf "$work"' EXIT
 say() { echo "$*"; }
 started=$SECONDS
 TAPWRIGHT_PROGRESS_INTERVAL=0 # a line after every status line
+# shellcheck source=tools/apt-status.bash
 source "$here/../../tools/apt-status.bash"
 log=$work/log
 

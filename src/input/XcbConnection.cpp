@@ -110,25 +110,25 @@ XcbConnection XcbConnection::open() {
     return XcbConnection(connection);
 }
 
-bool XcbConnection::hasXTest() const {
-    if (!connection_)
+bool hasXTest(xcb_connection_t* connection) {
+    if (!connection || xcb_connection_has_error(connection))
         return false;
-    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection_, &xcb_test_id);
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection, &xcb_test_id);
     return xtest && xtest->present;
 }
 
-bool XcbConnection::fakeInput(uint8_t type, uint8_t detail, int16_t x, int16_t y) const {
+bool fakeInput(xcb_connection_t* connection, uint8_t type, uint8_t detail, int16_t x, int16_t y) {
     // Asked before sending: an extension request the server lacks would shut the connection
     // down inside xcb instead of being refused here. The query is the one xcb makes anyway.
-    if (!hasXTest())
+    if (!hasXTest(connection))
         return false;
     const xcb_void_cookie_t cookie = xcb_test_fake_input_checked(
-        connection_, type, detail, kNoDelay, rootOfScreen0(connection_), x, y, kCoreDevice);
+        connection, type, detail, kNoDelay, rootOfScreen0(connection), x, y, kCoreDevice);
     // The check is the round trip: xcb follows a request without a reply by a GetInputFocus and
     // waits for that reply, so the FakeInput has been handled when it returns.
-    if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+    if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
         std::free(error);
         return false;
     }
-    return !xcb_connection_has_error(connection_);
+    return !xcb_connection_has_error(connection);
 }

@@ -1,7 +1,9 @@
-// ServerFaultTest.cpp: the real tapwright while its X server refuses new connections, and when
-// Ctrl+Z stops it in a fast run: every click whole and counted, and the pointer home.
+// ServerFaultTest.cpp: the real tapwright while its X server refuses new connections, when it
+// is ended meanwhile, when Ctrl+Z stops it in a fast run, and under a low limit of descriptors:
+// every click whole and counted, no button left down, and the pointer home.
 #include <csignal>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseName.h"
 #include "ProcFs.h"
 #include "Recorder.h"
 #include "TestXlib.h"
@@ -22,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace twe2e;
+using twtest::PrintTo;
 
 // Connections that take every free place in the server's client table, until destroyed.
 class FullClientTable {
@@ -134,6 +138,62 @@ TEST_F(ServerFaults, AFullClientTableDelaysClicksButLosesNoneAndSaysSoOnceASecon
     for (const std::string& line : lines)
         EXPECT_EQ(line.rfind("tapwright: no connection to the X server", 0), 0u) << line;
 }
+
+// The table fills in the middle of a run, so that a release or a move back meets it after its
+// press or its motion got through; then the tool is told to end while the table is still full.
+struct FullTableCase {
+    const char* name;
+    const char* delay;
+    // Below the settle time the next click is always due before the move back: the pointer
+    // waits on the target for a click that can go out, and goes home at the end.
+    bool homeWhileFull;
+};
+
+class TerminatedWhileTheTableIsFull : public ServerFaults,
+                                      public testing::WithParamInterface<FullTableCase> {};
+
+TEST_P(TerminatedWhileTheTableIsFull, LeavesNoButtonDownAndThePointerHome) {
+    const FullTableCase& c = GetParam();
+    // The fault meets a different step of a click each time.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        tool = std::make_unique<ToolSession>(*x, server->display());
+        ASSERT_NO_FATAL_FAILURE(
+            startRun(c.delay, "100000", recorder->count(Event::ButtonDown) + 5));
+        {
+            FullClientTable full(server->display());
+            const auto whileFull = [&](const std::function<bool()>& done) {
+                return twtest::waitFor(
+                    done, 10s, [&] { full.topUp(); }, 20ms);
+            };
+            ASSERT_TRUE(whileFull([&] { return !tool->process().stderrText().empty(); }))
+                << "the tool never said that it cannot connect; " << tool->describe();
+            // What a click owes does not wait for the table: it is out while the table is full.
+            EXPECT_TRUE(whileFull([&] { return (pointerButtons(*x) & Button1Mask) == 0; }))
+                << "the left button stayed down while the server refused connections";
+            if (c.homeWhileFull) {
+                EXPECT_TRUE(whileFull([&] { return x->pointer() == kRest; }))
+                    << "the pointer stayed at " << x->pointer().x << "," << x->pointer().y;
+            }
+            tool->process().sendSignal(SIGTERM);
+            ASSERT_TRUE(tool->process().waitExit(10s)) << tool->describe();
+            EXPECT_EQ(tool->process().exitStatus(), 0) << tool->describe();
+            EXPECT_EQ(pointerButtons(*x) & Button1Mask, 0u) << "ended with the left button down";
+            EXPECT_EQ(x->pointer(), kRest)
+                << "ended with the pointer at " << x->pointer().x << "," << x->pointer().y;
+        }
+        tool.reset();
+    }
+    ASSERT_TRUE(twrel::drainRecorder(*x, *recorder)) << recorder->describe();
+    const twrel::ClickTally tally = twrel::tallyClicks(*recorder);
+    EXPECT_EQ(tally.releases, tally.presses);
+    EXPECT_EQ(tally.firstOutOfOrder, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerFaults, TerminatedWhileTheTableIsFull,
+                         testing::Values(FullTableCase{"Delay1", "1", false},
+                                         FullTableCase{"Delay20", "20", true}),
+                         twtest::CaseNamer());
 
 TEST_F(ServerFaults, CtrlZStopsTheToolOnlyWithTheButtonUpAndThePointerHome) {
     ToolStart start;

@@ -229,4 +229,56 @@ TEST_F(ServerFaults, CtrlZStopsTheToolOnlyWithTheButtonUpAndThePointerHome) {
     EXPECT_EQ(tally.firstOutOfOrder, "");
 }
 
+// The tool under a low `ulimit -n`: every descriptor it holds is one fewer for the connections
+// of the clicks.
+TEST_F(ServerFaults, TwelveDescriptorsAreEnoughForAFastRun) {
+    constexpr int kCount = 1000;
+    ToolStart start;
+    start.openFilesLimit = 12;
+    tool = std::make_unique<ToolSession>(*x, server->display(), start);
+    ASSERT_NO_FATAL_FAILURE(startRun("1", std::to_string(kCount), 1));
+    ASSERT_TRUE(recorder->waitForCount(Event::ButtonUp, kCount, 60s))
+        << recorder->describe() << tool->describe();
+    EXPECT_TRUE(pointerAtRest()) << "the pointer stayed at " << x->pointer().x << ","
+                                 << x->pointer().y;
+    EXPECT_EQ(tool->close(), 0) << tool->describe();
+    EXPECT_EQ(tool->process().stderrText(), "");
+    ASSERT_TRUE(twrel::drainRecorder(*x, *recorder)) << recorder->describe();
+    const twrel::ClickTally tally = twrel::tallyClicks(*recorder);
+    EXPECT_EQ(tally.presses, static_cast<std::size_t>(kCount));
+    EXPECT_EQ(tally.releases, tally.presses);
+}
+
+TEST_F(ServerFaults, WithNoDescriptorLeftForAClickTheToolSaysWhyOnceASecond) {
+    ToolStart start;
+    // The window comes up, and no connection of a click's can be opened.
+    start.openFilesLimit = 10;
+    // The first line comes as the window is made, from its check for XTEST.
+    const auto toolStart = std::chrono::steady_clock::now();
+    tool = std::make_unique<ToolSession>(*x, server->display(), start);
+    tool->fill(kEditX, std::to_string(kTarget.x));
+    tool->fill(kEditY, std::to_string(kTarget.y));
+    tool->fill(kDelaySpin, "20");
+    tool->fill(kCountSpin, "10");
+    tool->clickStartThenRestAt(kRest);
+    ASSERT_TRUE(twtest::waitFor(
+        [&] { return twrel::linesOf(tool->process().stderrText()).size() >= 2; }, 20s))
+        << tool->describe();
+    EXPECT_EQ(tool->close(), 0) << tool->describe();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - toolStart).count();
+    EXPECT_EQ(x->pointer(), kRest);
+    ASSERT_TRUE(twrel::drainRecorder(*x, *recorder)) << recorder->describe();
+    EXPECT_EQ(twrel::tallyClicks(*recorder).presses, 0u);
+    const std::vector<std::string> lines = twrel::linesOf(tool->process().stderrText());
+    EXPECT_LE(lines.size(), static_cast<std::size_t>(seconds) + 1)
+        << "more than one line a second: " << tool->process().stderrText();
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("tapwright: no connection to the X server for synthetic input: Too "
+                             "many open files",
+                             0),
+                  0u)
+            << line;
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CaseName.h"
+#include "FullClientTable.h"
 #include "ProcFs.h"
 #include "Recorder.h"
 #include "TestXlib.h"
@@ -26,48 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace twe2e;
 using twtest::PrintTo;
-
-// Connections that take every free place in the server's client table, until destroyed.
-class FullClientTable {
-public:
-    explicit FullClientTable(const std::string& display) : display_(display) {
-        // A connection can also fail while places are still free, so the table counts as full
-        // only after a few failures in a row. Xlib says each on stderr.
-        for (int refusedInARow = 0; refusedInARow < 3 && connections_.size() < kMost;) {
-            if (takePlace())
-                refusedInARow = 0;
-            else
-                ++refusedInARow;
-        }
-    }
-    FullClientTable(const FullClientTable&) = delete;
-    FullClientTable& operator=(const FullClientTable&) = delete;
-    ~FullClientTable() {
-        for (Display* d : connections_)
-            XCloseDisplay(d);
-    }
-    std::size_t size() const { return connections_.size(); }
-
-    // A place that one of the tool's own short connections held while the table filled is free
-    // again once it closes; taking it keeps the table full.
-    void topUp() {
-        while (connections_.size() < kMost && takePlace()) {
-        }
-    }
-
-private:
-    static constexpr std::size_t kMost = 4096;
-
-    bool takePlace() {
-        Display* d = XOpenDisplay(display_.c_str());
-        if (d)
-            connections_.push_back(d);
-        return d != nullptr;
-    }
-
-    std::string display_;
-    std::vector<Display*> connections_;
-};
 
 class ServerFaults : public ::testing::Test {
 protected:
@@ -107,7 +66,7 @@ TEST_F(ServerFaults, AFullClientTableDelaysClicksButLosesNoneAndSaysSoOnceASecon
     ASSERT_NO_FATAL_FAILURE(startRun("20", std::to_string(kCount), 10));
     const auto faultStart = std::chrono::steady_clock::now();
     {
-        FullClientTable full(server->display());
+        twtest::FullClientTable full(server->display());
         ASSERT_GT(full.size(), 0u);
         // Held until the tool has met it, and then for the span of several clicks and moves
         // back: that span is the fault, not a wait for anything.
@@ -161,7 +120,7 @@ TEST_P(TerminatedWhileTheTableIsFull, LeavesNoButtonDownAndThePointerHome) {
         ASSERT_NO_FATAL_FAILURE(
             startRun(c.delay, "100000", recorder->count(Event::ButtonDown) + 5));
         {
-            FullClientTable full(server->display());
+            twtest::FullClientTable full(server->display());
             const auto whileFull = [&](const std::function<bool()>& done) {
                 return twtest::waitFor(
                     done, 10s, [&] { full.topUp(); }, 20ms);

@@ -32,8 +32,8 @@ xcb_window_t rootOfScreen0(xcb_connection_t* connection) {
 // memory file of ours, and the reasons, with the failures of our own (no descriptor left), go
 // into one line a second. One descriptor for good and one more while connecting: every
 // descriptor the tool holds is one fewer for the connections under a low `ulimit -n`. Another
-// thread's write to stderr in that moment would land in the file too; ours are GLib's helpers,
-// which write nothing.
+// thread's write to stderr in that moment would land in the file too; the process's other
+// threads, when it has any (GLib's, the accessibility bridge's), write nothing.
 class ConnectFailureLog {
 public:
     ConnectFailureLog() : reasons_(memfd_create("tapwright-connect-reasons", MFD_CLOEXEC)) {}

@@ -180,7 +180,7 @@ void ClickCycle::moveBack() {
     busy_ = true;
     pointerPlaced_ = false;
     moveBackFailed_ = false;
-    if (!devices_.movePointer(saved_)) {
+    if (!devices_.movePointerBack(saved_)) {
         pointerPlaced_ = true;
         moveBackFailed_ = true;
     }

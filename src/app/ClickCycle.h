@@ -31,6 +31,9 @@ public:
     // Each returns whether the event reached the server. Each may run other handlers (events are
     // processed after it), ClickCycle's own among them.
     virtual bool movePointer(TPoint to) = 0;
+    // The move back home, which may go where a motion to the target may not (over a connection
+    // already held when no new one can be had).
+    virtual bool movePointerBack(TPoint to) { return movePointer(to); }
     virtual bool pressLeft() = 0;
     virtual bool releaseLeft() = 0;
     // When ClickCycle::wake is to be called: not at all, after each settle time (kSettleMs unless

@@ -47,6 +47,9 @@ public:
     TPoint screenSize() override { return ::screenSize(); }
     uint32_t nowMs() override { return GetTickCount(); }
     bool movePointer(TPoint to) override { return GlobalMouseInput->MovePointer({}, to.X, to.Y); }
+    bool movePointerBack(TPoint to) override {
+        return GlobalMouseInput->MovePointerBack({}, to.X, to.Y);
+    }
     bool pressLeft() override { return GlobalMouseInput->PressButton(mbLeft, {}); }
     bool releaseLeft() override { return GlobalMouseInput->ReleaseButton(mbLeft, {}); }
     void setWake(Wake when) override {

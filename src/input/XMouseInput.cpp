@@ -4,26 +4,42 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <X11/Xlib-xcb.h>
 #include <xcb/xcb.h>
 
+#include "XDisplay.h"
 #include "XcbConnection.h"
 
 namespace {
 
-bool sendButton(TMouseButton button, uint8_t type) {
+// An event that only undoes one of ours (a release, the move back) must not wait for a
+// connection of its own: while the server refuses new clients or the process has no descriptor
+// left, a press already sent would hold the button down for the whole desktop, and the tool
+// could end with it down. It goes over the window's connection then, which needs no new
+// descriptor and no place in the server's client table. The press and the motion to the target
+// never do: a click that cannot have its own connection waits, and says why.
+bool send(bool restores, uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0) {
+    if (XcbConnection::open().fakeInput(type, detail, x, y))
+        return true;
+    if (!restores)
+        return false;
+    Display* window = windowDisplay();
+    return window && fakeInput(XGetXCBConnection(window), type, detail, x, y);
+}
+
+uint8_t xButton(TMouseButton button) {
     // A button outside the map is a caller's mistake: at() throws before anything is opened.
-    const auto xButton = static_cast<uint8_t>(XButtonMap.at(button));
-    return XcbConnection::open().fakeInput(type, xButton);
+    return static_cast<uint8_t>(XButtonMap.at(button));
 }
 
 } // namespace
 
 bool TXMouseInput::SendButtonPress(TMouseButton Button) {
-    return sendButton(Button, XCB_BUTTON_PRESS);
+    return send(false, XCB_BUTTON_PRESS, xButton(Button));
 }
 
 bool TXMouseInput::SendButtonRelease(TMouseButton Button) {
-    return sendButton(Button, XCB_BUTTON_RELEASE);
+    return send(true, XCB_BUTTON_RELEASE, xButton(Button));
 }
 
 bool TXMouseInput::SendPointerMotion(int32_t X, int32_t Y) {
@@ -34,7 +50,7 @@ bool TXMouseInput::SendPointerMotion(int32_t X, int32_t Y) {
     const auto to16 = [](int32_t v) {
         return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
     };
-    return XcbConnection::open().fakeInput(XCB_MOTION_NOTIFY, kAbsolute, to16(X), to16(Y));
+    return send(MotionRestores(), XCB_MOTION_NOTIFY, kAbsolute, to16(X), to16(Y));
 }
 
 std::unique_ptr<TMouseInput> NewXMouseInput() {

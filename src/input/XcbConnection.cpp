@@ -4,11 +4,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include <sys/mman.h>
 #include <xcb/xtest.h>
 
 namespace {
@@ -25,73 +29,87 @@ xcb_window_t rootOfScreen0(xcb_connection_t* connection) {
 // libxcb writes the reason a server gives for refusing a connection ("Maximum number of clients
 // reached", "Invalid MIT-MAGIC-COOKIE-1 key") straight to descriptor 2, once per attempt: at one
 // connection per event, thousands of lines a second. So while it connects, descriptor 2 is a
-// pipe of ours, and the reasons go into one line a second. Another thread's write to stderr in
-// that moment would land in the pipe too; ours are GLib's helpers, which write nothing.
-class RefusalLog {
+// memory file of ours, and the reasons, with the failures of our own (no descriptor left), go
+// into one line a second. One descriptor for good and one more while connecting: every
+// descriptor the tool holds is one fewer for the connections under a low `ulimit -n`. Another
+// thread's write to stderr in that moment would land in the file too; the process's other
+// threads, when it has any (GLib's, the accessibility bridge's), write nothing.
+class ConnectFailureLog {
 public:
-    RefusalLog() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-            read_ = fds[0];
-            write_ = fds[1];
-        }
-    }
-    RefusalLog(const RefusalLog&) = delete;
-    RefusalLog& operator=(const RefusalLog&) = delete;
-    ~RefusalLog() {
-        for (int fd : {read_, write_})
-            if (fd >= 0)
-                close(fd);
+    ConnectFailureLog() : reasons_(memfd_create("tapwright-connect-reasons", MFD_CLOEXEC)) {}
+    ConnectFailureLog(const ConnectFailureLog&) = delete;
+    ConnectFailureLog& operator=(const ConnectFailureLog&) = delete;
+    ~ConnectFailureLog() {
+        if (reasons_ >= 0)
+            close(reasons_);
     }
 
     xcb_connection_t* connect() {
-        const int saved = write_ >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3) : -1;
-        if (saved >= 0)
-            dup2(write_, STDERR_FILENO);
+        const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (saved < 0 && localFailure(errno)) {
+            // The connection would need a descriptor too.
+            failed(std::strerror(errno), "failed", "one can be opened");
+            return nullptr;
+        }
+        if (saved >= 0 && reasons_ >= 0)
+            dup2(reasons_, STDERR_FILENO);
         xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        // libxcb gives no reason of its own when its socket cannot be made; errno still has it.
+        const int connectErrno = errno;
         if (saved >= 0) {
             dup2(saved, STDERR_FILENO);
             close(saved);
         }
+        const std::string reason = drain();
+        if (!xcb_connection_has_error(connection))
+            return connection;
         // Only a server that answers can refuse; one that has gone away ends the process through
         // the lost GUI connection, which says so itself.
-        const std::string reason = drain();
-        if (xcb_connection_has_error(connection) && !reason.empty())
-            refused(reason);
+        if (!reason.empty())
+            failed(reason, "refused", "it takes them");
+        else if (localFailure(connectErrno))
+            failed(std::strerror(connectErrno), "failed", "one can be opened");
         return connection;
     }
 
 private:
+    static bool localFailure(int error) { return error == EMFILE || error == ENFILE; }
+
+    // What libxcb wrote since the last connect; the file is emptied for the next.
     std::string drain() const {
-        std::string text;
-        char buffer[256];
-        ssize_t n = 0;
-        while (read_ >= 0 && (n = read(read_, buffer, sizeof buffer)) > 0)
-            text.append(buffer, static_cast<std::size_t>(n));
+        if (reasons_ < 0)
+            return {};
+        const off_t size = lseek(reasons_, 0, SEEK_CUR);
+        if (size <= 0)
+            return {};
+        std::string text(static_cast<std::size_t>(std::min<off_t>(size, 4096)), '\0');
+        const ssize_t n = pread(reasons_, text.data(), text.size(), 0);
+        text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        [[maybe_unused]] const int truncated = ftruncate(reasons_, 0);
+        lseek(reasons_, 0, SEEK_SET);
         // libxcb ends the reason with a newline and a NUL.
         while (!text.empty() && (text.back() == '\n' || text.back() == '\0'))
             text.pop_back();
         return text;
     }
 
-    void refused(const std::string& reason) {
+    void failed(const std::string& reason, const char* how, const char* until) {
         using Clock = std::chrono::steady_clock;
         ++failures_;
         const Clock::time_point now = Clock::now();
         if (reported_ && now - lastReport_ < std::chrono::seconds(1))
             return;
         std::fprintf(stderr,
-                     "tapwright: no connection to the X server for synthetic input: %s (%u "
-                     "refused since the last such line); the clicks wait until it takes them\n",
-                     reason.c_str(), failures_);
+                     "tapwright: no connection to the X server for synthetic input: %s (%u %s "
+                     "since the last such line); the clicks wait until %s\n",
+                     reason.c_str(), failures_, how, until);
         std::fflush(stderr);
         reported_ = true;
         lastReport_ = now;
         failures_ = 0;
     }
 
-    int read_ = -1;
-    int write_ = -1;
+    int reasons_ = -1;
     unsigned failures_ = 0;
     bool reported_ = false;
     std::chrono::steady_clock::time_point lastReport_;
@@ -100,9 +118,11 @@ private:
 } // namespace
 
 XcbConnection XcbConnection::open() {
-    static RefusalLog log;
+    static ConnectFailureLog log;
     // The screen DISPLAY names does not matter: motion always names screen 0.
     xcb_connection_t* connection = log.connect();
+    if (!connection)
+        return {};
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return {};
@@ -110,25 +130,25 @@ XcbConnection XcbConnection::open() {
     return XcbConnection(connection);
 }
 
-bool XcbConnection::hasXTest() const {
-    if (!connection_)
+bool hasXTest(xcb_connection_t* connection) {
+    if (!connection || xcb_connection_has_error(connection))
         return false;
-    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection_, &xcb_test_id);
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection, &xcb_test_id);
     return xtest && xtest->present;
 }
 
-bool XcbConnection::fakeInput(uint8_t type, uint8_t detail, int16_t x, int16_t y) const {
+bool fakeInput(xcb_connection_t* connection, uint8_t type, uint8_t detail, int16_t x, int16_t y) {
     // Asked before sending: an extension request the server lacks would shut the connection
     // down inside xcb instead of being refused here. The query is the one xcb makes anyway.
-    if (!hasXTest())
+    if (!hasXTest(connection))
         return false;
     const xcb_void_cookie_t cookie = xcb_test_fake_input_checked(
-        connection_, type, detail, kNoDelay, rootOfScreen0(connection_), x, y, kCoreDevice);
+        connection, type, detail, kNoDelay, rootOfScreen0(connection), x, y, kCoreDevice);
     // The check is the round trip: xcb follows a request without a reply by a GetInputFocus and
     // waits for that reply, so the FakeInput has been handled when it returns.
-    if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+    if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
         std::free(error);
         return false;
     }
-    return !xcb_connection_has_error(connection_);
+    return !xcb_connection_has_error(connection);
 }

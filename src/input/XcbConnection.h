@@ -1,5 +1,5 @@
-// XcbConnection.h: move-only owner of an xcb connection, the one a synthetic event goes over.
-// Include only from .cpp files that use xcb.
+// XcbConnection.h: move-only owner of an xcb connection, the one a synthetic event goes over, and
+// the XTest request itself. Include only from .cpp files that use xcb.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +7,23 @@
 
 #include <xcb/xcb.h>
 
+// Whether the server has the XTEST extension; asked of the server once per connection.
+bool hasXTest(xcb_connection_t* connection);
+// One XTest FakeInput request with no server-side delay, then a round trip, so the server has
+// taken it before the connection closes: a request still queued when its client goes is dropped.
+// Motion is absolute on screen 0's root window. False when nothing reached the server: no
+// connection, no XTEST, a broken connection or an error reply. The error, if any, comes back
+// here, so the connection may also be one that Xlib owns.
+bool fakeInput(xcb_connection_t* connection, uint8_t type, uint8_t detail, int16_t x = 0,
+               int16_t y = 0);
+
 class XcbConnection {
 public:
     XcbConnection() = default;
     // The display that DISPLAY names; empty when it cannot be reached. A failed xcb_connect
-    // still returns a connection object (in error), which is disconnected at once.
+    // still returns a connection object (in error), which is disconnected at once. A refusal by
+    // the server, and a failure of this process's own (no descriptor left), are said on stderr,
+    // one line a second at most.
     static XcbConnection open();
     XcbConnection(XcbConnection&& other) noexcept
         : connection_(std::exchange(other.connection_, nullptr)) {}
@@ -33,13 +45,10 @@ public:
     xcb_connection_t* get() const { return connection_; }
     explicit operator bool() const { return connection_ != nullptr; }
 
-    // Whether the server has the XTEST extension; asked of the server once per connection.
-    bool hasXTest() const;
-    // One XTest FakeInput request with no server-side delay, then a round trip, so the server
-    // has taken it before the connection closes: a request still queued when its client goes is
-    // dropped. Motion is absolute on screen 0's root window. False when nothing reached the
-    // server: no connection, no XTEST, a broken connection or an error reply.
-    bool fakeInput(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0) const;
+    bool hasXTest() const { return ::hasXTest(connection_); }
+    bool fakeInput(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0) const {
+        return ::fakeInput(connection_, type, detail, x, y);
+    }
 
 private:
     explicit XcbConnection(xcb_connection_t* connection) : connection_(connection) {}

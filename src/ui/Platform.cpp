@@ -13,6 +13,7 @@
 #include <gtk/gtk.h>
 
 #include "ProgramSearch.h"
+#include "XDisplay.h"
 
 extern char** environ;
 
@@ -29,6 +30,11 @@ PointerState pointerState() {
     add(GDK_BUTTON3_MASK, ssRight);
     add(GDK_BUTTON2_MASK, ssMiddle);
     return {{x, y}, TShiftState::fromBits(bits)};
+}
+
+Display* windowDisplay() {
+    GdkDisplay* display = gdk_display_get_default();
+    return display ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
 }
 
 TPoint screenSize() {

@@ -2,18 +2,20 @@
 // signals.
 #include "ProcessSetup.h"
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include <X11/Xlib.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <sys/eventfd.h>
 
 #include "AccessibilityModules.h"
 #include "Guard.h"
@@ -37,57 +39,80 @@ int onConnectionLost(Display* display) noexcept {
     _exit(1);
 }
 
-// SIGINT, SIGTERM and SIGHUP end the tool as closing the window does; GLib delivers them to the
-// main loop, also to the nested loop of an open error dialog, so nothing runs in the signal
-// handler itself.
-gboolean onTerminationSignal(gpointer) noexcept {
-    runGuarded([] {
-        if (Application)
-            Application->Terminate();
-    });
-    return G_SOURCE_CONTINUE;
+// The signals are taken in by handlers that only note them and wake the event loop through one
+// eventfd, which the loop watches, also in the nested loop of an open error dialog; all the work
+// is done there. One descriptor for all of them (GLib's own signal sources would add a helper
+// thread with a wake-up descriptor of its own, and SIGTSTP is not among them): every descriptor
+// held is one fewer for the connections of the synthetic events under a low `ulimit -n`.
+//
+// SIGINT, SIGTERM and SIGHUP end the tool as closing the window does. SIGTSTP (Ctrl+Z) must not
+// stop the process in the middle of a click, with the button down or the pointer on the target,
+// so it becomes TApplication::OnSuspendRequest.
+int wakeFd = -1;
+std::atomic<bool> terminationWanted{false};
+std::atomic<bool> suspendWanted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void wakeLoop() noexcept {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(wakeFd, &one, sizeof one);
 }
 
-// SIGTSTP (Ctrl+Z) must not stop the process in the middle of a click, with the button down or
-// the pointer on the target, so its handler only records it, in a pipe that the event loop
-// watches; GLib's unix signal sources do not take SIGTSTP.
-int suspendPipe[2] = {-1, -1};
-
-void onSuspendSignal(int) noexcept {
+void onTerminationSignal(int) noexcept {
     const int saved = errno;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t n = write(suspendPipe[1], &byte, 1);
+    terminationWanted = true;
+    wakeLoop();
     errno = saved;
 }
 
-gboolean onSuspendRequest(gint fd, GIOCondition, gpointer) noexcept {
-    char bytes[16];
-    while (read(fd, bytes, sizeof bytes) > 0) {
+void onSuspendSignal(int) noexcept {
+    const int saved = errno;
+    suspendWanted = true;
+    wakeLoop();
+    errno = saved;
+}
+
+gboolean onSignalWake(gint fd, GIOCondition, gpointer) noexcept {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = read(fd, &count, sizeof count);
+    if (terminationWanted.exchange(false)) {
+        runGuarded([] {
+            if (Application)
+                Application->Terminate();
+        });
     }
-    runGuarded([] {
-        if (Application && Application->OnSuspendRequest)
-            Application->OnSuspendRequest();
-        else
-            suspendProcess();
-    });
+    if (suspendWanted.exchange(false)) {
+        runGuarded([] {
+            if (Application && Application->OnSuspendRequest)
+                Application->OnSuspendRequest();
+            else
+                suspendProcess();
+        });
+    }
     return G_SOURCE_CONTINUE;
 }
 
-void catchSuspendSignal() {
+void catchSignal(int sig, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
+}
+
+void catchSignals() {
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0)
+        return;
+    g_unix_fd_add(wakeFd, G_IO_IN, onSignalWake, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        catchSignal(sig, onTerminationSignal);
     struct sigaction old {};
     sigaction(SIGTSTP, nullptr, &old);
     // A parent that ignores job control for us (nohup, a shell's background job without it)
     // keeps it ignored, as a process with the default action would.
-    if (old.sa_handler == SIG_IGN)
-        return;
-    if (pipe2(suspendPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    g_unix_fd_add(suspendPipe[0], G_IO_IN, onSuspendRequest, nullptr);
-    struct sigaction action {};
-    action.sa_handler = onSuspendSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &action, nullptr);
+    if (old.sa_handler != SIG_IGN)
+        catchSignal(SIGTSTP, onSuspendSignal);
 }
 
 // GTK 2 blinks a text cursor for ever unless told otherwise. Where neither the desktop nor a gtkrc
@@ -116,9 +141,7 @@ void setUpProcess(int& argc, char**& argv) {
     installLabelAccessible();
     limitCursorBlinking();
     XSetIOErrorHandler(onConnectionLost);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        g_unix_signal_add(sig, onTerminationSignal, nullptr);
-    catchSuspendSignal();
+    catchSignals();
 }
 
 void suspendProcess() {

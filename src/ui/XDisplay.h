@@ -5,6 +5,10 @@
 
 #include <X11/Xlib.h>
 
+// The window's own connection, GDK's, for as long as GTK has one; null before (or in a process
+// without the window layer). Not to be closed.
+Display* windowDisplay();
+
 class XDisplay {
 public:
     XDisplay() = default;

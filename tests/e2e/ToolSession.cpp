@@ -53,6 +53,7 @@ ToolSession::ToolSession(twtest::XTestClient& x, const std::string& display, con
     twtest::ChildOptions options;
     options.unsetEnv = start.unsetEnv;
     options.ownProcessGroup = start.ownProcessGroup;
+    options.openFilesLimit = start.openFilesLimit;
     process_ = std::make_unique<twtest::ChildProcess>(std::move(argv), std::move(env), options);
     window_ = x_.waitForWindow("Tapwright", std::chrono::seconds(20));
     if (!window_)

@@ -58,6 +58,8 @@ struct ToolStart {
     std::vector<std::string> unsetEnv{};
     // In a process group of its own, as a shell starts a job (see ChildOptions).
     bool ownProcessGroup = false;
+    // `ulimit -n` for the tool; 0 keeps the test's own.
+    unsigned openFilesLimit = 0;
 };
 
 // Starts tapwright on `display` and waits until its window "Tapwright" is viewable. The user's

@@ -1,7 +1,9 @@
-// ServerFaultTest.cpp: the real tapwright while its X server refuses new connections, and when
-// Ctrl+Z stops it in a fast run: every click whole and counted, and the pointer home.
+// ServerFaultTest.cpp: the real tapwright while its X server refuses new connections, when it
+// is ended meanwhile, when Ctrl+Z stops it in a fast run, and under a low limit of descriptors:
+// every click whole and counted, no button left down, and the pointer home.
 #include <csignal>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseName.h"
+#include "FullClientTable.h"
 #include "ProcFs.h"
 #include "Recorder.h"
 #include "TestXlib.h"
@@ -22,48 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace twe2e;
-
-// Connections that take every free place in the server's client table, until destroyed.
-class FullClientTable {
-public:
-    explicit FullClientTable(const std::string& display) : display_(display) {
-        // A connection can also fail while places are still free, so the table counts as full
-        // only after a few failures in a row. Xlib says each on stderr.
-        for (int refusedInARow = 0; refusedInARow < 3 && connections_.size() < kMost;) {
-            if (takePlace())
-                refusedInARow = 0;
-            else
-                ++refusedInARow;
-        }
-    }
-    FullClientTable(const FullClientTable&) = delete;
-    FullClientTable& operator=(const FullClientTable&) = delete;
-    ~FullClientTable() {
-        for (Display* d : connections_)
-            XCloseDisplay(d);
-    }
-    std::size_t size() const { return connections_.size(); }
-
-    // A place that one of the tool's own short connections held while the table filled is free
-    // again once it closes; taking it keeps the table full.
-    void topUp() {
-        while (connections_.size() < kMost && takePlace()) {
-        }
-    }
-
-private:
-    static constexpr std::size_t kMost = 4096;
-
-    bool takePlace() {
-        Display* d = XOpenDisplay(display_.c_str());
-        if (d)
-            connections_.push_back(d);
-        return d != nullptr;
-    }
-
-    std::string display_;
-    std::vector<Display*> connections_;
-};
+using twtest::PrintTo;
 
 class ServerFaults : public ::testing::Test {
 protected:
@@ -103,7 +66,7 @@ TEST_F(ServerFaults, AFullClientTableDelaysClicksButLosesNoneAndSaysSoOnceASecon
     ASSERT_NO_FATAL_FAILURE(startRun("20", std::to_string(kCount), 10));
     const auto faultStart = std::chrono::steady_clock::now();
     {
-        FullClientTable full(server->display());
+        twtest::FullClientTable full(server->display());
         ASSERT_GT(full.size(), 0u);
         // Held until the tool has met it, and then for the span of several clicks and moves
         // back: that span is the fault, not a wait for anything.
@@ -134,6 +97,62 @@ TEST_F(ServerFaults, AFullClientTableDelaysClicksButLosesNoneAndSaysSoOnceASecon
     for (const std::string& line : lines)
         EXPECT_EQ(line.rfind("tapwright: no connection to the X server", 0), 0u) << line;
 }
+
+// The table fills in the middle of a run, so that a release or a move back meets it after its
+// press or its motion got through; then the tool is told to end while the table is still full.
+struct FullTableCase {
+    const char* name;
+    const char* delay;
+    // Below the settle time the next click is always due before the move back: the pointer
+    // waits on the target for a click that can go out, and goes home at the end.
+    bool homeWhileFull;
+};
+
+class TerminatedWhileTheTableIsFull : public ServerFaults,
+                                      public testing::WithParamInterface<FullTableCase> {};
+
+TEST_P(TerminatedWhileTheTableIsFull, LeavesNoButtonDownAndThePointerHome) {
+    const FullTableCase& c = GetParam();
+    // The fault meets a different step of a click each time.
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        tool = std::make_unique<ToolSession>(*x, server->display());
+        ASSERT_NO_FATAL_FAILURE(
+            startRun(c.delay, "100000", recorder->count(Event::ButtonDown) + 5));
+        {
+            twtest::FullClientTable full(server->display());
+            const auto whileFull = [&](const std::function<bool()>& done) {
+                return twtest::waitFor(
+                    done, 10s, [&] { full.topUp(); }, 20ms);
+            };
+            ASSERT_TRUE(whileFull([&] { return !tool->process().stderrText().empty(); }))
+                << "the tool never said that it cannot connect; " << tool->describe();
+            // What a click owes does not wait for the table: it is out while the table is full.
+            EXPECT_TRUE(whileFull([&] { return (pointerButtons(*x) & Button1Mask) == 0; }))
+                << "the left button stayed down while the server refused connections";
+            if (c.homeWhileFull) {
+                EXPECT_TRUE(whileFull([&] { return x->pointer() == kRest; }))
+                    << "the pointer stayed at " << x->pointer().x << "," << x->pointer().y;
+            }
+            tool->process().sendSignal(SIGTERM);
+            ASSERT_TRUE(tool->process().waitExit(10s)) << tool->describe();
+            EXPECT_EQ(tool->process().exitStatus(), 0) << tool->describe();
+            EXPECT_EQ(pointerButtons(*x) & Button1Mask, 0u) << "ended with the left button down";
+            EXPECT_EQ(x->pointer(), kRest)
+                << "ended with the pointer at " << x->pointer().x << "," << x->pointer().y;
+        }
+        tool.reset();
+    }
+    ASSERT_TRUE(twrel::drainRecorder(*x, *recorder)) << recorder->describe();
+    const twrel::ClickTally tally = twrel::tallyClicks(*recorder);
+    EXPECT_EQ(tally.releases, tally.presses);
+    EXPECT_EQ(tally.firstOutOfOrder, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerFaults, TerminatedWhileTheTableIsFull,
+                         testing::Values(FullTableCase{"Delay1", "1", false},
+                                         FullTableCase{"Delay20", "20", true}),
+                         twtest::CaseNamer());
 
 TEST_F(ServerFaults, CtrlZStopsTheToolOnlyWithTheButtonUpAndThePointerHome) {
     ToolStart start;
@@ -167,6 +186,58 @@ TEST_F(ServerFaults, CtrlZStopsTheToolOnlyWithTheButtonUpAndThePointerHome) {
     const twrel::ClickTally tally = twrel::tallyClicks(*recorder);
     EXPECT_EQ(tally.releases, tally.presses);
     EXPECT_EQ(tally.firstOutOfOrder, "");
+}
+
+// The tool under a low `ulimit -n`: every descriptor it holds is one fewer for the connections
+// of the clicks.
+TEST_F(ServerFaults, TwelveDescriptorsAreEnoughForAFastRun) {
+    constexpr int kCount = 1000;
+    ToolStart start;
+    start.openFilesLimit = 12;
+    tool = std::make_unique<ToolSession>(*x, server->display(), start);
+    ASSERT_NO_FATAL_FAILURE(startRun("1", std::to_string(kCount), 1));
+    ASSERT_TRUE(recorder->waitForCount(Event::ButtonUp, kCount, 60s))
+        << recorder->describe() << tool->describe();
+    EXPECT_TRUE(pointerAtRest()) << "the pointer stayed at " << x->pointer().x << ","
+                                 << x->pointer().y;
+    EXPECT_EQ(tool->close(), 0) << tool->describe();
+    EXPECT_EQ(tool->process().stderrText(), "");
+    ASSERT_TRUE(twrel::drainRecorder(*x, *recorder)) << recorder->describe();
+    const twrel::ClickTally tally = twrel::tallyClicks(*recorder);
+    EXPECT_EQ(tally.presses, static_cast<std::size_t>(kCount));
+    EXPECT_EQ(tally.releases, tally.presses);
+}
+
+TEST_F(ServerFaults, WithNoDescriptorLeftForAClickTheToolSaysWhyOnceASecond) {
+    ToolStart start;
+    // The window comes up, and no connection of a click's can be opened.
+    start.openFilesLimit = 10;
+    // The first line comes as the window is made, from its check for XTEST.
+    const auto toolStart = std::chrono::steady_clock::now();
+    tool = std::make_unique<ToolSession>(*x, server->display(), start);
+    tool->fill(kEditX, std::to_string(kTarget.x));
+    tool->fill(kEditY, std::to_string(kTarget.y));
+    tool->fill(kDelaySpin, "20");
+    tool->fill(kCountSpin, "10");
+    tool->clickStartThenRestAt(kRest);
+    ASSERT_TRUE(twtest::waitFor(
+        [&] { return twrel::linesOf(tool->process().stderrText()).size() >= 2; }, 20s))
+        << tool->describe();
+    EXPECT_EQ(tool->close(), 0) << tool->describe();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - toolStart).count();
+    EXPECT_EQ(x->pointer(), kRest);
+    ASSERT_TRUE(twrel::drainRecorder(*x, *recorder)) << recorder->describe();
+    EXPECT_EQ(twrel::tallyClicks(*recorder).presses, 0u);
+    const std::vector<std::string> lines = twrel::linesOf(tool->process().stderrText());
+    EXPECT_LE(lines.size(), static_cast<std::size_t>(seconds) + 1)
+        << "more than one line a second: " << tool->process().stderrText();
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("tapwright: no connection to the X server for synthetic input: Too "
+                             "many open files",
+                             0),
+                  0u)
+            << line;
 }
 
 } // namespace

@@ -166,6 +166,7 @@ ChildProcess::ChildProcess(std::vector<std::string> argv,
     const pid_t parent = ::getpid();
     const bool dieWithParent = options.dieWithParent;
     const bool ownProcessGroup = options.ownProcessGroup;
+    const unsigned openFilesLimit = options.openFilesLimit;
     const char* workDir = options.workingDir.empty() ? nullptr : options.workingDir.c_str();
 
     pid_t pid = ::fork();
@@ -215,6 +216,12 @@ ChildProcess::ChildProcess(std::vector<std::string> argv,
         closeRangeInChild(static_cast<unsigned>(execErr) + 1, UINT_MAX);
         if (workDir && ::chdir(workDir) != 0)
             fail(errno);
+        // Last: the moves above may need descriptors beyond the limit.
+        if (openFilesLimit != 0) {
+            const struct rlimit limit { openFilesLimit, openFilesLimit };
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                fail(errno);
+        }
         ::execve(exe.c_str(), argp.data(), envp.data());
         fail(errno);
     }

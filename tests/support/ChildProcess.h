@@ -33,6 +33,8 @@ struct ChildOptions {
     // The child leads a process group of its own, as a shell's job does: it is not orphaned
     // while this process lives, so SIGTSTP's default action stops it.
     bool ownProcessGroup = false;
+    // The child's limit of open descriptors (`ulimit -n`), both soft and hard; 0 keeps ours.
+    unsigned openFilesLimit = 0;
 };
 
 // Starts argv[0] (looked up in PATH, the child's PATH from extraEnv if given, when it has no

@@ -19,8 +19,6 @@
 #include <string>
 #include <thread>
 
-#include <gdk/gdk.h>
-
 #include "ChildProcess.h"
 #include "ClickTarget.h"
 #include "GuiLoop.h"
@@ -110,13 +108,8 @@ void startRun(int x, int y, int delay, int count) {
     Form1->Button1->Click();
 }
 
-// The run is over and the move back has reached the server: it goes out on the window's own
-// connection, unanswered, so the server is asked to have handled everything sent there.
 bool runEnded() {
-    if (Form1->Timer2->Enabled() || !Click.atRest())
-        return false;
-    gdk_display_sync(gdk_display_get_default());
-    return true;
+    return !Form1->Timer2->Enabled() && Click.atRest();
 }
 
 void moves(twtest::XTestClient& client, const std::string& display, int trials) {

@@ -58,7 +58,9 @@ void warpPointerIfAt(TPoint from, TPoint to) {
     // The source rectangle is the one pixel at `from` (the server's bound is inclusive, so a
     // pointer one pixel right of it or below it counts as there too).
     XWarpPointer(xdisplay, root, root, from.X, from.Y, 1, 1, to.X, to.Y);
-    XFlush(xdisplay);
+    // Back once the server has taken it, as the other sends are: a process that stops or ends
+    // right after it leaves the pointer home.
+    XSync(xdisplay, False);
 }
 
 TPoint GetCursorPos() {

@@ -540,7 +540,6 @@ TEST_F(WindowLayer, AMoveFromASpotLeavesAPointerThatIsElsewhere) {
     const auto after = [&](twtest::ScreenPoint from) {
         client.warpPointer(300, 200);
         warpPointerIfAt({from.x, from.y}, {50, 60});
-        gdk_display_sync(gdk_display_get_default());
         return client.pointer();
     };
     EXPECT_EQ(after({300, 200}), (twtest::ScreenPoint{50, 60}));

@@ -2,6 +2,7 @@
 #include "ClickCycle.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 using Wake = ClickDevices::Wake;
@@ -43,14 +44,19 @@ bool ClickCycle::placedByUs(const PointerReading& reading) {
         return false;
     if (reading.position == placed_)
         return true;
-    // A screen that shrank under the pointer pushed it in at the new edge: the server moved it,
-    // not the user.
+    // A screen that changed size under the click moved the pointer, not the user: one that shrank
+    // pushed it in at its new edge, and one that grew before our motion arrived let it go beyond
+    // the edge we knew.
     screen_ = devices_.screenSize();
     screenKnown_ = true;
-    if (!(screen_ == placedScreen_) && reading.position == clampInto(placed_, screen_)) {
-        placed_ = reading.position;
-        placedScreen_ = screen_;
-        return true;
+    if (screen_ == placedScreen_)
+        return false;
+    for (const TPoint byServer : {clampInto(placed_, screen_), clampInto(aimed_, screen_)}) {
+        if (reading.position == byServer) {
+            placed_ = byServer;
+            placedScreen_ = screen_;
+            return true;
+        }
     }
     return false;
 }
@@ -91,13 +97,12 @@ void ClickCycle::click(const PointerReading& reading) {
     // back lands between press and release.
     busy_ = true;
     devices_.setWake(Wake::Never);
-    // While the pointer stays where the last click put it, the screen is taken as it was then.
-    if (!screenKnown_ || !away) {
+    if (!screenKnown_) {
         screen_ = devices_.screenSize();
         screenKnown_ = true;
     }
-    const TPoint landing = clampInto(target_, screen_);
-    placed_ = landing;
+    const TPoint aimedBefore = std::exchange(aimed_, target_);
+    placed_ = clampInto(target_, screen_);
     placedScreen_ = screen_;
     pointerPlaced_ = true;
     moveBackHeld_ = false;
@@ -105,11 +110,14 @@ void ClickCycle::click(const PointerReading& reading) {
         if (run == run_)
             count_.giveBack();
     };
-    // No motion onto the spot the pointer is on: it would move nothing and costs an event.
-    if (!(reading.position == landing) && !devices_.movePointer(target_)) {
+    // No motion onto the spot the pointer is on: it would move nothing and costs an event. A
+    // target beyond the screen's edge is never that spot, so each click sends its motion: once
+    // the screen has grown, the next click reaches the target.
+    if (!(reading.position == target_) && !devices_.movePointer(target_)) {
         // The pointer stays where it was: home, or where the last click left it.
         pointerPlaced_ = away;
         placed_ = reading.position;
+        aimed_ = aimedBefore;
         notMade();
     } else if (!devices_.pressLeft()) {
         notMade();
@@ -173,14 +181,30 @@ void ClickCycle::wake() {
         devices_.setWake(Wake::Settle);
         return;
     }
-    moveBack();
+    goHome(reading);
+}
+
+// Only while the pointer is where the click left it. One that the user moved, at any step of the
+// click, stays where they put it, and that is home from then on.
+void ClickCycle::goHome(const PointerReading& reading) {
+    if (placedByUs(reading)) {
+        moveBack();
+        return;
+    }
+    saved_ = reading.position;
+    pointerPlaced_ = false;
+    moveBackFailed_ = false;
+    rearm();
 }
 
 void ClickCycle::moveBack() {
     busy_ = true;
     pointerPlaced_ = false;
     moveBackFailed_ = false;
-    if (!devices_.movePointerBack(saved_)) {
+    // The reading that sent us here is already old: a motion of the user's can reach the server
+    // after it and before the move back. So the server itself checks that the pointer is still
+    // where we left it.
+    if (!devices_.movePointerIfAt(placed_, saved_)) {
         pointerPlaced_ = true;
         moveBackFailed_ = true;
     }
@@ -192,9 +216,10 @@ void ClickCycle::endRun() {
     clickHeld_ = false;
     if (busy_ || !moveBackFailed_)
         return;
-    if (releaseHeld(devices_.readPointer()))
+    const PointerReading reading = devices_.readPointer();
+    if (releaseHeld(reading))
         return;
-    moveBack();
+    goHome(reading);
 }
 
 void ClickCycle::finish() {
@@ -207,5 +232,5 @@ void ClickCycle::finish() {
         return;
     }
     if (pointerPlaced_)
-        moveBack();
+        goHome(devices_.readPointer());
 }

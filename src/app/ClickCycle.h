@@ -24,16 +24,18 @@ public:
 
     virtual PointerReading readPointer() = 0;
     // Screen 0's size in pixels, where every motion goes and the server keeps the pointer; a
-    // query of its own, asked only when the pointer is not where the last click put it.
+    // query of its own, asked at a run's first click and when the pointer is not where the last
+    // click put it.
     virtual TPoint screenSize() = 0;
     // Milliseconds of a monotonic clock, compared by unsigned difference.
     virtual uint32_t nowMs() = 0;
     // Each returns whether the event reached the server. Each may run other handlers (events are
     // processed after it), ClickCycle's own among them.
     virtual bool movePointer(TPoint to) = 0;
-    // The move back home, which may go where a motion to the target may not (over a connection
-    // already held when no new one can be had).
-    virtual bool movePointerBack(TPoint to) { return movePointer(to); }
+    // To `to` only if the pointer is at `from` when the server takes the request: the server
+    // tells, so a motion of the user's that comes first, however shortly, is never undone.
+    // Whether the pointer moved is not known.
+    virtual bool movePointerIfAt(TPoint from, TPoint to) = 0;
     virtual bool pressLeft() = 0;
     virtual bool releaseLeft() = 0;
     // When ClickCycle::wake is to be called: not at all, after each settle time (kSettleMs unless
@@ -100,6 +102,7 @@ private:
     void click(const PointerReading& reading);
     bool sendRelease();
     void rearm();
+    void goHome(const PointerReading& reading);
     void moveBack();
 
     ClickDevices& devices_;
@@ -108,11 +111,13 @@ private:
     PointerReading reading_;
     // Where the pointer goes back to after a click: where the user left it.
     TPoint saved_;
-    // Where the last click put the pointer: the target as the server clamps it into the screen,
-    // on a screen of placedScreen_.
+    // Where the last click put the pointer: aimed_, the target it moved to, as the server clamps
+    // it into a screen of placedScreen_.
     TPoint placed_;
+    TPoint aimed_;
     TPoint placedScreen_;
-    // The screen's size as last asked; not asked again while the pointer stays where we put it.
+    // The screen's size as last asked: at a run's first click, and whenever the pointer is not
+    // where we put it (a screen that changed size moves it, or puts it elsewhere).
     TPoint screen_;
     bool screenKnown_ = false;
     // From the move to the target until the move back has reached the server.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "Icons.h"
+#include "InputServices.h"
 #include "Platform.h"
 #include "ProcessSetup.h"
 #include "SyntheticInput.h"
@@ -47,8 +48,11 @@ public:
     TPoint screenSize() override { return ::screenSize(); }
     uint32_t nowMs() override { return GetTickCount(); }
     bool movePointer(TPoint to) override { return GlobalMouseInput->MovePointer({}, to.X, to.Y); }
-    bool movePointerBack(TPoint to) override {
-        return GlobalMouseInput->MovePointerBack({}, to.X, to.Y);
+    // On the window's own connection, which is always there: the way home needs no new one.
+    bool movePointerIfAt(TPoint from, TPoint to) override {
+        warpPointerIfAt(from, to);
+        inputServices().processMessages();
+        return true;
     }
     bool pressLeft() override { return GlobalMouseInput->PressButton(mbLeft, {}); }
     bool releaseLeft() override { return GlobalMouseInput->ReleaseButton(mbLeft, {}); }

@@ -70,29 +70,12 @@ void TMouseInput::ReleaseHeldButtons() noexcept {
     }
 }
 
-bool TMouseInput::move(TShiftState shift, int32_t x, int32_t y, bool restores) {
-    bool sent = false;
-    ModifierHold hold(shift);
-    {
-        // For this one send, also when it throws: every other motion is a plain one.
-        struct Marked {
-            bool& flag;
-            ~Marked() { flag = false; }
-        } marked{motionRestores_};
-        motionRestores_ = restores;
-        sent = SendPointerMotion(x, y);
-    }
+bool TMouseInput::MovePointer(TShiftState Shift, int32_t X, int32_t Y) {
+    ModifierHold hold(Shift);
+    const bool sent = SendPointerMotion(X, Y);
     hold.release();
     inputServices().processMessages();
     return sent;
-}
-
-bool TMouseInput::MovePointer(TShiftState Shift, int32_t X, int32_t Y) {
-    return move(Shift, X, Y, false);
-}
-
-bool TMouseInput::MovePointerBack(TShiftState Shift, int32_t X, int32_t Y) {
-    return move(Shift, X, Y, true);
 }
 
 bool TMouseInput::PressButton(TMouseButton Button, TShiftState Shift) {

@@ -21,10 +21,6 @@ public:
     bool PressButton(TMouseButton Button, TShiftState Shift);
     // Hold; button up; release; process events.
     bool ReleaseButton(TMouseButton Button, TShiftState Shift);
-    // MovePointer for the motion that takes the pointer back to where a click of ours found it.
-    // Like a release, it only undoes what we did, so when its own connection cannot be had, the
-    // backend may send it over one the process already holds (see MotionRestores).
-    bool MovePointerBack(TShiftState Shift, int32_t X, int32_t Y);
     // Hold; motion; button down; release; and no event processing.
     void PressButton(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
     void PressButton(TMouseButton Button, TShiftState Shift, const TControl& Control, int32_t X,
@@ -63,14 +59,10 @@ protected:
     virtual bool SendButtonPress(TMouseButton Button) = 0;
     virtual bool SendPointerMotion(int32_t X, int32_t Y) = 0;
     virtual bool SendButtonRelease(TMouseButton Button) = 0;
-    // Inside SendPointerMotion: whether the motion is a MovePointerBack.
-    bool MotionRestores() const { return motionRestores_; }
 
 private:
     bool sendPress(TMouseButton button);
     bool sendRelease(TMouseButton button);
-    bool move(TShiftState shift, int32_t x, int32_t y, bool restores);
 
     unsigned heldButtons_ = 0; // bit n: TMouseButton n is down
-    bool motionRestores_ = false;
 };

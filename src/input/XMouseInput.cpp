@@ -12,12 +12,13 @@
 
 namespace {
 
-// An event that only undoes one of ours (a release, the move back) must not wait for a
-// connection of its own: while the server refuses new clients or the process has no descriptor
-// left, a press already sent would hold the button down for the whole desktop, and the tool
-// could end with it down. It goes over the window's connection then, which needs no new
-// descriptor and no place in the server's client table. The press and the motion to the target
-// never do: a click that cannot have its own connection waits, and says why.
+// A release only undoes one of our presses, so it must not wait for a connection of its own:
+// while the server refuses new clients or the process has no descriptor left, a press already
+// sent would hold the button down for the whole desktop, and the tool could end with it down. It
+// goes over the window's connection then, which needs no new descriptor and no place in the
+// server's client table. A press or a motion never does: a click that cannot have its own
+// connection waits, and says why. (The move back needs no such help: it is a warp on the
+// window's connection.)
 bool send(bool restores, uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0) {
     if (XcbConnection::open().fakeInput(type, detail, x, y))
         return true;
@@ -50,7 +51,7 @@ bool TXMouseInput::SendPointerMotion(int32_t X, int32_t Y) {
     const auto to16 = [](int32_t v) {
         return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
     };
-    return send(MotionRestores(), XCB_MOTION_NOTIFY, kAbsolute, to16(X), to16(Y));
+    return send(false, XCB_MOTION_NOTIFY, kAbsolute, to16(X), to16(Y));
 }
 
 std::unique_ptr<TMouseInput> NewXMouseInput() {

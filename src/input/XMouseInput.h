@@ -12,8 +12,8 @@ inline constexpr std::array<uint32_t, 5> XButtonMap{1, 3, 2, 4, 5};
 
 // Each send connects to the display that DISPLAY names, sends one XTest request with no
 // server-side delay, waits until the server has taken it and disconnects. When the display
-// cannot be reached, a press or a motion is not sent and the send returns false; a release or a
-// move back (MovePointerBack) then goes over the window's own connection.
+// cannot be reached, a press or a motion is not sent and the send returns false; a release then
+// goes over the window's own connection.
 class TXMouseInput : public TMouseInput {
 protected:
     bool SendButtonPress(TMouseButton Button) override;

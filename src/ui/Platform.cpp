@@ -37,17 +37,36 @@ Display* windowDisplay() {
     return display ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
 }
 
+namespace {
+
+Window screen0Root(GdkDisplay* display) {
+    return GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_screen(display, 0)));
+}
+
+} // namespace
+
 TPoint screenSize() {
     // Asked of the server: GDK's own copy follows a resize only once its event is handled.
     GdkDisplay* display = gdk_display_get_default();
-    Window root = GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_display_get_screen(display, 0)));
     Window rootReturn = 0;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(GDK_DISPLAY_XDISPLAY(display), root, &rootReturn, &x, &y, &width, &height,
-                      &border, &depth))
+    if (!XGetGeometry(GDK_DISPLAY_XDISPLAY(display), screen0Root(display), &rootReturn, &x, &y,
+                      &width, &height, &border, &depth))
         return {};
     return {static_cast<int32_t>(width), static_cast<int32_t>(height)};
+}
+
+void warpPointerIfAt(TPoint from, TPoint to) {
+    GdkDisplay* display = gdk_display_get_default();
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    const Window root = screen0Root(display);
+    // The source rectangle is the one pixel at `from` (the server's bound is inclusive, so a
+    // pointer one pixel right of it or below it counts as there too).
+    XWarpPointer(xdisplay, root, root, from.X, from.Y, 1, 1, to.X, to.Y);
+    // Back once the server has taken it, as the other sends are: a process that stops or ends
+    // right after it leaves the pointer home.
+    XSync(xdisplay, False);
 }
 
 TPoint GetCursorPos() {

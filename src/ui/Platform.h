@@ -25,6 +25,12 @@ PointerState pointerState();
 // where the synthetic motions go and the server keeps the pointer.
 TPoint screenSize();
 
+// Moves the pointer to `to` on screen 0 only if it is at `from` when the X server takes the
+// request: the server checks, so a motion that reaches it first, from whatever client or device,
+// is never undone. Sent on the toolkit's own connection, and back once the server has taken it;
+// nothing tells whether it moved.
+void warpPointerIfAt(TPoint from, TPoint to);
+
 // Milliseconds from a monotonic clock, cut to 32 bits: compare readings by unsigned difference.
 uint32_t GetTickCount();
 

@@ -193,6 +193,16 @@ protected:
 
     std::string leftClicks() { return leftClicksIn(recorded()); }
 
+    // Xvfb's RandR sets the screen's size (it has no other modes; xrandr then complains about
+    // its one output and exits with 1). The size is set once xrandr has ended.
+    void resizeScreen(const char* size) {
+        twtest::ChildOptions quiet;
+        quiet.captureStderr = false;
+        twtest::ChildProcess xrandr({"xrandr", "--fb", size}, {{"DISPLAY", gui.server().display()}},
+                                    quiet);
+        ASSERT_TRUE(xrandr.waitExit(10s)) << "xrandr did not end";
+    }
+
     // The left-button presses and releases among events, in root coordinates.
     static std::string leftClicksIn(const std::vector<Event>& events) {
         std::string clicks;
@@ -237,12 +247,11 @@ TEST_F(ClickRun, ClicksAtTheTargetCountingDownThenReturnsToStart) {
 }
 
 TEST_F(ClickRun, PointerComesBackToWhereTheTickFoundIt) {
-    constexpr ScreenPoint kMovedDuringClick{650, 650}, kMovedBetweenClicks{700, 620};
+    constexpr ScreenPoint kMovedBetweenClicks{700, 620};
     ScreenPoint afterFirstClick;
-    // A hotkey poll inside the click samples the pointer at the target; the user then moves
-    // the mouse before the move back. Neither changes where the click returns to.
+    // A hotkey poll inside the click samples the pointer at the target: that does not change
+    // where the click returns to.
     stepped.at(1, kAfterMoveToTarget, [] { Form1->Timer1Timer(Form1); });
-    stepped.at(1, kAfterRelease, [&] { x.warpPointer(kMovedDuringClick.x, kMovedDuringClick.y); });
     stepped.at(1, kAfterMoveBack, [&] {
         afterFirstClick = x.pointer();
         // Before the next tick: that one finds the pointer here.
@@ -592,7 +601,7 @@ protected:
     }
 };
 
-TEST_F(ClickRun, AMoveBackThatCouldNotBeSentIsTriedAgainUntilItGoesThrough) {
+TEST_F(ClickRun, AMoveBackGoesHomeWhileTheServerRefusesNewConnections) {
     auto flaky = std::make_unique<FlakyMotionMouse>();
     FlakyMotionMouse& mouse = *flaky;
     GlobalMouseInput = std::move(flaky);
@@ -600,8 +609,6 @@ TEST_F(ClickRun, AMoveBackThatCouldNotBeSentIsTriedAgainUntilItGoesThrough) {
     stepped.at(1, kAfterRelease, [&] { mouse.failMotions = true; });
     enter("100", "200", 30, 1);
     Form1->Button1->Click();
-    ASSERT_TRUE(pumpWatching([&] { return mouse.refused >= 2; })) << "the move back was not tried";
-    mouse.failMotions = false;
     ASSERT_TRUE(pumpUntilIdle());
     expectPointerHomeOrAt({{100, 200}});
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 1));
@@ -617,15 +624,6 @@ TEST_F(ClickRun, ATargetOffTheScreenLeavesThePointerHomeAfterTheRun) {
 }
 
 TEST_F(ClickRun, AScreenThatShrinksUnderTheRunLeavesThePointerHomeAfterIt) {
-    // Xvfb's RandR sets the screen's size (it has no other modes; xrandr then complains about
-    // its one output and exits with 1). The size is set once xrandr has ended.
-    const auto resize = [&](const char* size) {
-        twtest::ChildOptions quiet;
-        quiet.captureStderr = false;
-        twtest::ChildProcess xrandr({"xrandr", "--fb", size}, {{"DISPLAY", gui.server().display()}},
-                                    quiet);
-        ASSERT_TRUE(xrandr.waitExit(10s)) << "xrandr did not end";
-    };
     constexpr int kCount = 150;
 #if defined(__SANITIZE_ADDRESS__)
     // GDK 2 leaks a monitor array each time it takes in a new screen size (from
@@ -638,13 +636,126 @@ TEST_F(ClickRun, AScreenThatShrinksUnderTheRunLeavesThePointerHomeAfterIt) {
     enter("700", "700", 2, kCount);
     Form1->Button1->Click();
     ASSERT_TRUE(pumpWatching([] { return ClicksLeft < kCount - 10; }));
-    resize("800x650");
+    resizeScreen("800x650");
     ASSERT_TRUE(pumpWatching([] { return ClicksLeft < kCount - 40; }));
     EXPECT_EQ(x.pointer(), (twtest::ScreenPoint{700, 649}));
-    resize("1024x768");
+    resizeScreen("1024x768");
     ASSERT_TRUE(pumpUntilIdle());
     expectPointerHomeOrAt({{700, 700}, {700, 649}});
 }
+
+struct GrowCase {
+    const char* name;
+    int delay;
+};
+
+class AScreenThatGrows : public ClickRun, public testing::WithParamInterface<GrowCase> {
+protected:
+    void TearDown() override {
+        resizeScreen("1024x768");
+        ClickRun::TearDown();
+    }
+};
+
+// The target lies below the screen's bottom edge, where the clicks land, until the screen grows
+// under the run: from then on every click lands on the target.
+TEST_P(AScreenThatGrows, BringsTheNextClickToTheTarget) {
+#if defined(__SANITIZE_ADDRESS__)
+    const __lsan::ScopedDisabler gdkResizeLeaks; // as in the shrinking-screen test
+#endif
+    constexpr ScreenPoint kRest{700, 250};
+    constexpr int kCount = 60;
+    resizeScreen("1024x300");
+    x.warpPointer(kRest.x, kRest.y);
+    enter("100", "350", GetParam().delay, kCount);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpWatching([] { return ClicksLeft < kCount - 5; }));
+    // Between two ticks: no click is under way while the screen grows.
+    resizeScreen("1024x768");
+    const int afterGrowth = ClicksLeft;
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_TRUE(pumpWatching([&] { return x.pointer() == kRest; }))
+        << "the pointer stayed at " << x.pointer().x << "," << x.pointer().y;
+    EXPECT_EQ(leftClicks(),
+              clicksAt(100, 299, kCount - afterGrowth) + clicksAt(100, 350, afterGrowth));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClickRun, AScreenThatGrows,
+                         testing::Values(GrowCase{"Delay1", 1}, GrowCase{"Delay5", 5},
+                                         GrowCase{"Delay20", 20}),
+                         twtest::CaseNamer());
+
+// How the user's hand reaches the server: as another client's XTest motion, or its warp.
+enum class Hand { XTest, Warp };
+
+struct UserMoveCase {
+    const char* name;
+    // The pass of the first click at which the user moves; 0: while the pointer waits on the
+    // target after a click.
+    int pass;
+    int delay;
+    Hand hand;
+};
+
+class AUserMoveDuringAClick : public ClickRun, public testing::WithParamInterface<UserMoveCase> {
+protected:
+    static constexpr ScreenPoint kMoved{650, 620};
+
+    void userMoves() {
+        if (GetParam().hand == Hand::XTest) {
+            x.warpPointer(kMoved.x, kMoved.y);
+            return;
+        }
+        XWarpPointer(x.display(), None, x.root(), 0, 0, 0, 0, kMoved.x, kMoved.y);
+        x.sync();
+    }
+};
+
+// The move is kept: the pointer never goes back to where the run began, and each later click
+// returns to where the user put it.
+TEST_P(AUserMoveDuringAClick, IsNotUndone) {
+    const UserMoveCase& c = GetParam();
+    constexpr int kCount = 4;
+    std::size_t seenBeforeMove = 0;
+    bool moved = false;
+    const auto move = [&] {
+        seenBeforeMove = seen.pointer.size();
+        userMoves();
+        moved = true;
+    };
+    if (c.pass > 0)
+        stepped.atPass(c.pass, move);
+    enter("100", "200", c.delay, kCount);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpWatching([&] {
+        if (!moved && c.pass == 0 && ClicksLeft < kCount && Form1->Timer3->Enabled() &&
+            x.pointer() == ScreenPoint{100, 200})
+            move();
+        return idle();
+    }));
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(pumpWatching([&] { return x.pointer() == kMoved && Click.atRest(); }))
+        << "the pointer stayed at " << x.pointer().x << "," << x.pointer().y;
+    for (std::size_t i = seenBeforeMove; i < seen.pointer.size(); ++i)
+        EXPECT_FALSE(seen.pointer[i] == kHome) << "the move was undone";
+    // Later clicks still land on the target.
+    const std::string clicks = leftClicks();
+    const std::string later = clicksAt(100, 200, kCount - 1);
+    EXPECT_TRUE(clicks.ends_with(later)) << clicks;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClickRun, AUserMoveDuringAClick,
+    testing::Values(UserMoveCase{"AfterTheMoveToTheTargetDelay20", kAfterMoveToTarget, 20,
+                                 Hand::XTest},
+                    UserMoveCase{"AfterThePressDelay20", kAfterPress, 20, Hand::Warp},
+                    UserMoveCase{"AfterTheReleaseDelay5", kAfterRelease, 5, Hand::Warp},
+                    UserMoveCase{"AfterTheReleaseDelay200", kAfterRelease, 200, Hand::XTest},
+                    UserMoveCase{"OnTheTargetDelay1", 0, 1, Hand::Warp},
+                    UserMoveCase{"OnTheTargetDelay5", 0, 5, Hand::XTest},
+                    UserMoveCase{"OnTheTargetDelay20", 0, 20, Hand::Warp},
+                    UserMoveCase{"OnTheTargetDelay200", 0, 200, Hand::XTest}),
+    twtest::CaseNamer());
 
 // Applications that are slow to take a click, as a browser or a window manager under load is.
 struct SlowTarget {

@@ -33,7 +33,7 @@ unsigned buttonsDown(twtest::XTestClient& x) {
     return mask & (Button1Mask | Button2Mask | Button3Mask);
 }
 
-TEST(HeldConnection, AReleaseAndAMoveBackGoThroughAFullClientTableAndAPressAndAMotionWait) {
+TEST(HeldConnection, AReleaseGoesThroughAFullClientTableAndAPressAndAMotionWait) {
     twtest::XvfbServer server("1024x768x24", {"-maxclients", "64"});
     server.setAsDisplay();
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
@@ -55,8 +55,6 @@ TEST(HeldConnection, AReleaseAndAMoveBackGoThroughAFullClientTableAndAPressAndAM
         EXPECT_FALSE(mouse->PressButton(mbRight, {}));
         EXPECT_TRUE(mouse->ReleaseButton(mbLeft, {}));
         EXPECT_EQ(buttonsDown(x), 0u) << "the release did not reach the server";
-        EXPECT_TRUE(mouse->MovePointerBack({}, 50, 60));
-        EXPECT_EQ(x.pointer(), (ScreenPoint{50, 60}));
     }
     ASSERT_TRUE(recorder.waitForCount(Event::ButtonUp, 1)) << recorder.describe();
     mouse->ClickButton(mbMiddle, {}, 200, 200);

@@ -18,6 +18,7 @@
 #include "GlibSource.h"
 #include "Guard.h"
 #include "GuiSession.h"
+#include "Platform.h"
 #include "TApplication.h"
 #include "TButton.h"
 #include "TForm.h"
@@ -530,5 +531,19 @@ TEST_F(WindowLayer, SecondErrorWhileReportingEndsTheProcessWithoutASecondDialog)
         button->Click();
     };
     EXPECT_EXIT(twoErrors(), testing::ExitedWithCode(0), "error while reporting an error: second");
+}
+
+// The server makes the move only while the pointer is on the spot named: a pointer that another
+// client moved away stays where it was put.
+TEST_F(WindowLayer, AMoveFromASpotLeavesAPointerThatIsElsewhere) {
+    twtest::XTestClient client(gui.server().display());
+    const auto after = [&](twtest::ScreenPoint from) {
+        client.warpPointer(300, 200);
+        warpPointerIfAt({from.x, from.y}, {50, 60});
+        return client.pointer();
+    };
+    EXPECT_EQ(after({300, 200}), (twtest::ScreenPoint{50, 60}));
+    EXPECT_EQ(after({298, 200}), (twtest::ScreenPoint{300, 200}));
+    EXPECT_EQ(after({300, 150}), (twtest::ScreenPoint{300, 200}));
 }
 } // namespace

@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseName.h"
+
 namespace {
+
+using twtest::PrintTo;
 
 using Wake = ClickDevices::Wake;
 
@@ -43,8 +47,13 @@ public:
     Wake wake = Wake::Never;
     int clicksLeft = 100;
     std::vector<std::string> sent;
-    // Runs once inside the next release's event processing, as another timer's handler would.
+    // Each runs once inside the next such send's event processing, as another timer's handler
+    // or the user's hand would.
+    std::function<void()> duringMove;
+    std::function<void()> duringPress;
     std::function<void()> duringRelease;
+    // Runs once just after the next reading: what it does reaches the server after the query.
+    std::function<void()> afterReading;
 
     void letThrough() { buttonDown = false; }
     // The screen changes size; the server pushes the pointer in at the new edges.
@@ -53,7 +62,11 @@ public:
         pointer = onScreen(pointer);
     }
 
-    PointerReading readPointer() override { return {pointer, buttonDown}; }
+    PointerReading readPointer() override {
+        const PointerReading reading{pointer, buttonDown};
+        runOnce(afterReading);
+        return reading;
+    }
     TPoint screenSize() override { return screen; }
     uint32_t nowMs() override { return now; }
     bool movePointer(TPoint to) override {
@@ -61,6 +74,15 @@ public:
             return false;
         pointer = onScreen(to);
         sent.push_back("move" + text(to));
+        runOnce(duringMove);
+        return true;
+    }
+    bool movePointerIfAt(TPoint from, TPoint to) override {
+        if (moveFails)
+            return false;
+        if (pointer == from)
+            pointer = onScreen(to);
+        sent.push_back("back" + text(to));
         return true;
     }
     bool pressLeft() override {
@@ -68,6 +90,7 @@ public:
             return false;
         buttonDown = true;
         sent.emplace_back("press");
+        runOnce(duringPress);
         return true;
     }
     bool releaseLeft() override {
@@ -75,8 +98,7 @@ public:
             return false;
         buttonDown = holdReleases;
         sent.emplace_back("release");
-        if (duringRelease)
-            std::exchange(duringRelease, nullptr)();
+        runOnce(duringRelease);
         return true;
     }
     void setWake(Wake when) override { wake = when; }
@@ -97,6 +119,10 @@ public:
     }
 
 private:
+    static void runOnce(std::function<void()>& step) {
+        if (step)
+            std::exchange(step, nullptr)();
+    }
     TPoint onScreen(TPoint p) const {
         return {std::clamp(p.X, 0, screen.X - 1), std::clamp(p.Y, 0, screen.Y - 1)};
     }
@@ -134,7 +160,7 @@ TEST_F(ClickCycleTest, ClicksOnTheTargetAndGoesHomeOneSettleTimeLater) {
     EXPECT_EQ(server.wake, Wake::Settle);
     EXPECT_EQ(server.pointer, kTarget);
     wakeAfter(ClickCycle::kSettleMs);
-    EXPECT_EQ(server.takeSent(), "move(40,50) ");
+    EXPECT_EQ(server.takeSent(), "back(40,50) ");
     EXPECT_EQ(server.wake, Wake::Never);
     expectHome();
 }
@@ -146,7 +172,7 @@ TEST_F(ClickCycleTest, ClicksFasterThanTheSettleTimeStayOnTheTargetAndGoHomeOnce
     }
     EXPECT_EQ(server.takeSent(), "move(100,200) press release press release press release ");
     settle();
-    EXPECT_EQ(server.takeSent(), "move(40,50) ");
+    EXPECT_EQ(server.takeSent(), "back(40,50) ");
     expectHome();
 }
 
@@ -175,6 +201,7 @@ void PrintTo(const PlaceCase& c, std::ostream* out) {
 class ClampedTarget : public ClickCycleTest, public testing::WithParamInterface<PlaceCase> {};
 
 // The server puts the pointer on the screen's edge; finding it there is not a move of the user's.
+// Each click sends its motion again, for a screen that may have grown meanwhile.
 TEST_P(ClampedTarget, IsNotTakenForTheUsersPlace) {
     const PlaceCase& c = GetParam();
     click.begin(c.target);
@@ -183,9 +210,9 @@ TEST_P(ClampedTarget, IsNotTakenForTheUsersPlace) {
     EXPECT_EQ(click.placedPoint(), c.landing);
     server.now += 2;
     click.due();
-    std::string expected = "move";
-    expected += text(c.target);
-    expected += " press release press release ";
+    std::string expected;
+    for (int i = 0; i < 2; ++i)
+        expected.append("move").append(text(c.target)).append(" press release ");
     EXPECT_EQ(server.takeSent(), expected);
     settle();
     expectHome();
@@ -211,6 +238,109 @@ TEST_F(ClickCycleTest, AScreenThatShrinksUnderThePointerIsNotTakenForTheUser) {
     settle();
     expectHome();
 }
+
+// Where the user's hand moves the pointer during the first click.
+enum class UserStep {
+    AfterMoveToTarget,
+    AfterPress,
+    AfterRelease,
+    DuringTheSettle,
+    AfterTheWakesReading
+};
+
+struct UserMoveCase {
+    const char* name;
+    UserStep step;
+};
+
+class AUserMove : public ClickCycleTest, public testing::WithParamInterface<UserMoveCase> {};
+
+// However late in the click the move comes, even after the reading that decides the way home,
+// the pointer stays where the user put it, and the next click goes back there.
+TEST_P(AUserMove, IsNeverUndone) {
+    constexpr TPoint kMoved{600, 500};
+    const auto userMoves = [&] { server.pointer = kMoved; };
+    switch (GetParam().step) {
+    case UserStep::AfterMoveToTarget:
+        server.duringMove = userMoves;
+        break;
+    case UserStep::AfterPress:
+        server.duringPress = userMoves;
+        break;
+    case UserStep::AfterRelease:
+        server.duringRelease = userMoves;
+        break;
+    case UserStep::DuringTheSettle:
+    case UserStep::AfterTheWakesReading:
+        break;
+    }
+    click.due();
+    if (GetParam().step == UserStep::DuringTheSettle)
+        userMoves();
+    if (GetParam().step == UserStep::AfterTheWakesReading)
+        server.afterReading = userMoves;
+    settle();
+    EXPECT_EQ(server.pointer, kMoved) << "the pointer went to " << text(server.pointer);
+    EXPECT_TRUE(click.atRest());
+    server.takeSent();
+    server.now += 50;
+    click.due();
+    settle();
+    EXPECT_EQ(server.takeSent(), "move(100,200) press release back(600,500) ");
+    EXPECT_EQ(server.pointer, kMoved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AUserMove,
+    testing::Values(UserMoveCase{"AfterTheMoveToTheTarget", UserStep::AfterMoveToTarget},
+                    UserMoveCase{"AfterThePress", UserStep::AfterPress},
+                    UserMoveCase{"AfterTheRelease", UserStep::AfterRelease},
+                    UserMoveCase{"DuringTheSettleTime", UserStep::DuringTheSettle},
+                    UserMoveCase{"AfterTheWakesReading", UserStep::AfterTheWakesReading}),
+    twtest::CaseNamer());
+
+struct GrowCase {
+    const char* name;
+    // From one click to the next: below the settle time the pointer stays on the target.
+    uint32_t gapMs;
+};
+
+class AScreenThatGrows : public ClickCycleTest, public testing::WithParamInterface<GrowCase> {};
+
+// The target lies beyond the edge until the screen grows; the next click reaches it, and the
+// pointer still goes home.
+TEST_P(AScreenThatGrows, BringsTheNextClickToTheTarget) {
+    constexpr TPoint kBeyond{1500, 300};
+    const bool homeBetween = GetParam().gapMs >= ClickCycle::kSettleMs;
+    const auto nextClick = [&] {
+        server.now += GetParam().gapMs;
+        click.due();
+    };
+    click.begin(kBeyond);
+    click.due();
+    ASSERT_EQ(server.pointer, (TPoint{1023, 300}));
+    if (homeBetween)
+        settle();
+    server.resize({2048, 768});
+    server.takeSent();
+    nextClick();
+    EXPECT_EQ(server.takeSent(), "move(1500,300) press release ");
+    EXPECT_EQ(server.pointer, kBeyond);
+    // The click was made while the screen was still taken as it was.
+    if (homeBetween) {
+        settle();
+        EXPECT_EQ(server.takeSent(), "back(40,50) ");
+    }
+    nextClick();
+    EXPECT_EQ(server.pointer, kBeyond);
+    settle();
+    expectHome();
+}
+
+INSTANTIATE_TEST_SUITE_P(, AScreenThatGrows,
+                         testing::Values(GrowCase{"ClicksFasterThanTheSettleTime", 2},
+                                         GrowCase{"HomeBetweenClicks", 20}),
+                         twtest::CaseNamer());
 
 TEST_F(ClickCycleTest, AMoveBackThatFailsIsTriedAgainEachSettleTimeUntilItGoesThrough) {
     click.due();
@@ -296,6 +426,9 @@ TEST_F(ClickCycleTest, AFailedPressGivesItsCountBackOnlyToItsOwnRun) {
         TPoint screenSize() override { return server_.screenSize(); }
         uint32_t nowMs() override { return server_.nowMs(); }
         bool movePointer(TPoint to) override { return server_.movePointer(to); }
+        bool movePointerIfAt(TPoint from, TPoint to) override {
+            return server_.movePointerIfAt(from, to);
+        }
         bool pressLeft() override {
             click_->stop();
             server_.clicksLeft = 5;
@@ -329,7 +462,7 @@ TEST_F(ClickCycleTest, AReleaseThatFailsIsSentBeforeAnythingElse) {
     EXPECT_EQ(server.wake, Wake::Settle);
     server.releaseFails = false;
     settle();
-    EXPECT_EQ(server.takeSent(), "release move(40,50) ");
+    EXPECT_EQ(server.takeSent(), "release back(40,50) ");
     expectHome();
 }
 
@@ -380,7 +513,7 @@ TEST_F(ClickCycleTest, AHeldReleaseKeepsThePointerOnTheTargetAndThenGetsOneMoreS
     wakeAfter(ClickCycle::kSettleMs);
     EXPECT_EQ(server.takeSent(), "");
     wakeAfter(ClickCycle::kSettleMs);
-    EXPECT_EQ(server.takeSent(), "move(40,50) ");
+    EXPECT_EQ(server.takeSent(), "back(40,50) ");
 }
 
 TEST_F(ClickCycleTest, AButtonDownLongerThanTheLimitIsTheUsersAndTheClicksGoOn) {
@@ -402,7 +535,7 @@ TEST_F(ClickCycleTest, AStopDropsAClickHeldBack) {
     click.stop();
     server.letThrough();
     settle();
-    EXPECT_EQ(server.takeSent(), "move(40,50) ");
+    EXPECT_EQ(server.takeSent(), "back(40,50) ");
     EXPECT_EQ(server.clicksLeft, 99);
 }
 

@@ -27,3 +27,7 @@ double layoutScale(const DesktopMetrics& metrics) {
 int scaledPixels(int pixels, double factor) {
     return static_cast<int>(std::lround(pixels * factor));
 }
+
+int fitOnScreen(int start, int length, int screenStart, int screenLength) {
+    return std::max(screenStart, std::min(start, screenStart + screenLength - length));
+}

@@ -15,3 +15,8 @@ double layoutScale(const DesktopMetrics& metrics);
 
 // Design pixels at the factor, to the nearest pixel.
 int scaledPixels(int pixels, double factor);
+
+// Where a window's span along one axis (start, length) runs off the screen's span, the start
+// that moves it just enough to fit; a span that fits keeps its start. One longer than the
+// screen's starts where the screen does.
+int fitOnScreen(int start, int length, int screenStart, int screenLength);

@@ -186,6 +186,8 @@ class XKeys:
 
 XK_F2 = 0xFFBF
 XK_TAB = 0xFF09
+XK_SPACE = 0x20
+XK_RETURN = 0xFF0D
 SESSION = None
 pyatspi = None
 GLib = None
@@ -311,6 +313,58 @@ class Controls(ToolCase):
         self.assertEqual(len(countdowns), 1)
         self.assertEqual(countdowns[0].getRole(), pyatspi.ROLE_LABEL)
         self.assertEqual(related(countdowns[0], pyatspi.RELATION_LABELLED_BY), ["countdown:"])
+
+    def test_after_a_refused_field_is_reported_the_field_has_the_focus_its_text_selected(self):
+        keys = XKeys()
+        keys.set_focus(tool_window())
+        cases = [
+            # X, Y, the field refused
+            ("12a", "34", "X"),
+            ("12", "3 4", "Y"),
+            ("abc", "def", "X"),
+        ]
+        try:
+            for x, y, refused in cases:
+                with self.subTest(x=x, y=y):
+                    for name, text in (("X", x), ("Y", y)):
+                        self.find(pyatspi.ROLE_TEXT, name).queryEditableText().setTextContents(text)
+                    start = self.find(pyatspi.ROLE_PUSH_BUTTON, "Start (F2)")
+                    start.queryComponent().grabFocus()
+                    self.assertTrue(wait_for(lambda: focused(start), pump=pump))
+                    start.queryAction().doAction(0)
+                    answer_ok(self.app)
+                    field = self.find(pyatspi.ROLE_TEXT, refused)
+                    text = field.queryText()
+                    whole = (0, text.characterCount)
+                    self.assertTrue(
+                        wait_for(lambda: focused(field) and text.getNSelections() == 1 and
+                                 text.getSelection(0) == whole, pump=pump),
+                        "focused: %s, selected: %s" % (focused(field), [
+                            text.getSelection(i) for i in range(text.getNSelections())]))
+        finally:
+            keys.close()
+
+
+def tool_window():
+    """The X window of the tool's main window."""
+    found = subprocess.run(["xwininfo", "-name", "Tapwright"], capture_output=True, text=True)
+    return int(found.stdout.split("Window id: ")[1].split()[0], 16)
+
+
+def focused(obj):
+    return obj.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def ok_button(app):
+    """The error dialog's OK button, or None while no dialog is open."""
+    return pyatspi.findDescendant(app, lambda o: o is not None and
+                                  o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name == "OK")
+
+
+def answer_ok(app):
+    """Waits for the error dialog and presses its OK button."""
+    assert wait_for(lambda: ok_button(app) is not None, pump=pump), "no error dialog"
+    ok_button(app).queryAction().doAction(0)
 
 
 class Link(ToolCase):
@@ -576,6 +630,21 @@ class Orca(RunScene, ToolCase):
         for key, parts in steps:
             if key:
                 self.tap(key)
+            self.assertTrue(self.says(*parts), "no %s in %s" % (parts, self.log.utterances()))
+
+    def test_after_ok_on_a_refused_x_says_the_field_and_its_text_selected(self):
+        for name, text in (("X", "12a"), ("Y", "34")):
+            self.find(pyatspi.ROLE_TEXT, name).queryEditableText().setTextContents(text)
+        self.keys.set_focus(tool_window())
+        self.find(pyatspi.ROLE_PUSH_BUTTON, "Start (F2)").queryComponent().grabFocus()
+        self.assertTrue(self.says("Start (F2)"), "heard %s" % self.log.utterances())
+        self.tap(XK_SPACE)
+        # With no window manager the dialog never becomes the active window that Orca reads,
+        # but it has the keyboard: Enter answers OK.
+        self.assertTrue(wait_for(lambda: ok_button(self.app) is not None, pump=pump),
+                        "no error dialog")
+        self.tap(XK_RETURN)
+        for parts in (("X:", "text"), ("12a selected",)):
             self.assertTrue(self.says(*parts), "no %s in %s" % (parts, self.log.utterances()))
 
     def test_speaks_the_start_and_end_of_a_run_that_f2_starts_elsewhere(self):

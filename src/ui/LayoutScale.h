@@ -13,6 +13,10 @@ struct DesktopMetrics {
 // pixels.
 double layoutScale(const DesktopMetrics& metrics);
 
+// The resolution over 96 dpi, in whole dots per inch, and never below 1; the layout's factor
+// where the default font is not larger.
+double resolutionScale(double dpi);
+
 // Design pixels at the factor, to the nearest pixel.
 int scaledPixels(int pixels, double factor);
 

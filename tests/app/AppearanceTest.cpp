@@ -406,6 +406,41 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"XftDpi192AndSans14", {"Xft.dpi:\t192\n", "gtk-font-name = \"Sans 14\"\n"}, 2.8}),
     twtest::CaseNamer());
 
+struct ArrowCase {
+    const char* name;
+    Desktop desktop;
+    double factor; // the resolution over 96 dpi
+};
+
+class SpinArrows : public OneDesktop, public testing::WithParamInterface<ArrowCase> {};
+
+// The spin boxes' arrows, as the server shows their panel: at a higher resolution as large, for
+// their field, as at 96 dpi, where GTK sizes them from the font's points alone.
+TEST_P(SpinArrows, TakeTheSameShareOfTheirFieldAsAt96Dpi) {
+    const ArrowCase& c = GetParam();
+    ToolOnDesktop tool(c.desktop);
+    tool.drawnWindow();
+    // At 96 dpi with the usual font: 14 x 25 at the right edge of a field 96 x 27.
+    constexpr int kWidthAt96 = 14, kHeightAt96 = 25;
+    for (const TSpinEdit* spin : {Form1->SpinEdit1, Form1->SpinEdit2}) {
+        GtkWidget* w = spin->Handle();
+        const auto field = tool.x().windowGeometry(GDK_WINDOW_XID(gtk_widget_get_window(w)));
+        const auto panel = tool.x().windowGeometry(GDK_WINDOW_XID(GTK_SPIN_BUTTON(w)->panel));
+        ASSERT_TRUE(field && panel);
+        EXPECT_NEAR(panel->width, c.factor * kWidthAt96, 1);
+        EXPECT_NEAR(panel->height, c.factor * kHeightAt96, 1);
+        EXPECT_EQ(panel->x + panel->width, field->x + field->width);
+        EXPECT_EQ(panel->y, field->y);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, SpinArrows,
+                         testing::Values(ArrowCase{"At96Dpi", {}, 1.0},
+                                         ArrowCase{"XftDpi144", {"Xft.dpi:\t144\n", ""}, 1.5},
+                                         ArrowCase{"XftDpi192", {"Xft.dpi:\t192\n", ""}, 2.0},
+                                         ArrowCase{"XftDpi288", {"Xft.dpi:\t288\n", ""}, 3.0}),
+                         twtest::CaseNamer());
+
 struct PlacementCase {
     const char* name;
     Desktop desktop;

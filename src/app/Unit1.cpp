@@ -10,6 +10,7 @@
 #include "ProcessSetup.h"
 #include "SyntheticInput.h"
 #include "SysUtils.h"
+#include "TApplication.h"
 
 TForm1* Form1 = nullptr;
 
@@ -84,6 +85,15 @@ public:
     }
     void giveBack() override { ++ClicksLeft; }
 };
+
+// The integer of a field's text. A text refused leaves the focus on the field once the error
+// report is answered, its text selected, so that the correction can be typed at once.
+int32_t intOfField(TEdit* field) {
+    Application->setErrorFocus(field);
+    const int32_t value = StrToInt(field->Text());
+    Application->setErrorFocus(nullptr);
+    return value;
+}
 
 WindowClickDevices clickDevices;
 RunClickCount clickCount;
@@ -209,8 +219,8 @@ void TForm1::Button1Click(TObject*) {
     if (Edit_X->Text().empty() || Edit_Y->Text().empty())
         return;
     ClicksLeft = SpinEdit2->Value();
-    TargetX = StrToInt(Edit_X->Text());
-    TargetY = StrToInt(Edit_Y->Text());
+    TargetX = intOfField(Edit_X);
+    TargetY = intOfField(Edit_Y);
     Click.begin({TargetX, TargetY});
     // Interval first, while disabled, so the first tick comes one full delay after the start.
     Timer2->SetInterval(static_cast<unsigned>(SpinEdit1->Value()));

@@ -1,5 +1,5 @@
 // LabelAccessible.cpp: gail's label accessible, with the link role and a click action added for
-// the labels that are links.
+// the labels that are links, and a caption that is current when read.
 #include "LabelAccessible.h"
 
 #include <atk/atk.h>
@@ -23,6 +23,48 @@ TLabel* linkOf(gpointer accessible) {
 
 AtkRole getRole(AtkObject* accessible) noexcept {
     return linkOf(accessible) ? ATK_ROLE_LINK : gailLabelClass->get_role(accessible);
+}
+
+// gail learns of a new caption from the widget's notifications, which a held label keeps back;
+// a reader's question lets them through first. Neither the TLabel's flags nor GObject's
+// notifications can throw.
+void catchUp(gpointer accessible) noexcept {
+    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
+    if (TLabel* label = widget ? TLabel::fromHandle(widget) : nullptr)
+        label->catchUpAccessible();
+}
+
+const gchar* getName(AtkObject* accessible) noexcept {
+    catchUp(accessible);
+    return gailLabelClass->get_name(accessible);
+}
+
+// gail's text operations, each after a catch-up; the rest of its text interface (extents,
+// attributes, selections) reads the widget itself.
+const AtkTextIface* gailText = nullptr;
+
+template <auto Slot> struct CaughtUp;
+template <class R, class... A, R (*AtkTextIface::*Slot)(AtkText*, A...)> struct CaughtUp<Slot> {
+    static R read(AtkText* text, A... args) noexcept {
+        catchUp(text);
+        return (gailText->*Slot)(text, args...);
+    }
+};
+
+// gail counts the widget's characters, which may be ahead of the text it gives while the label
+// is held: the count and the characters follow that text.
+gint characterCount(AtkText* text) noexcept {
+    gchar* all = CaughtUp<&AtkTextIface::get_text>::read(text, 0, -1);
+    const auto count = static_cast<gint>(all ? g_utf8_strlen(all, -1) : 0);
+    g_free(all);
+    return count;
+}
+
+gunichar characterAt(AtkText* text, gint offset) noexcept {
+    gchar* one = CaughtUp<&AtkTextIface::get_text>::read(text, offset, offset + 1);
+    const gunichar c = one ? g_utf8_get_char(one) : 0;
+    g_free(one);
+    return c;
 }
 
 gint actionCount(AtkAction* action) noexcept {
@@ -50,9 +92,22 @@ void initAction(gpointer iface, gpointer) noexcept {
     action->get_name = actionName;
 }
 
+// The interface starts as a copy of gail's.
+void initText(gpointer iface, gpointer) noexcept {
+    auto* text = static_cast<AtkTextIface*>(iface);
+    gailText = static_cast<const AtkTextIface*>(g_type_interface_peek_parent(iface));
+    text->get_text = CaughtUp<&AtkTextIface::get_text>::read;
+    text->get_text_after_offset = CaughtUp<&AtkTextIface::get_text_after_offset>::read;
+    text->get_text_at_offset = CaughtUp<&AtkTextIface::get_text_at_offset>::read;
+    text->get_text_before_offset = CaughtUp<&AtkTextIface::get_text_before_offset>::read;
+    text->get_character_at_offset = characterAt;
+    text->get_character_count = characterCount;
+}
+
 void initClass(gpointer klass, gpointer) noexcept {
     gailLabelClass = ATK_OBJECT_CLASS(g_type_class_peek_parent(klass));
     ATK_OBJECT_CLASS(klass)->get_role = getRole;
+    ATK_OBJECT_CLASS(klass)->get_name = getName;
 }
 
 // The factory that the registry asks for the accessible of each label.
@@ -102,6 +157,10 @@ void installLabelAccessible() {
                                             static_cast<GTypeFlags>(0));
     const GInterfaceInfo action{initAction, nullptr, nullptr};
     g_type_add_interface_static(accessibleType, ATK_TYPE_ACTION, &action);
+    // Given again, over gail's: GObject lets a type replace an interface of its parent's until
+    // its class is made.
+    const GInterfaceInfo text{initText, nullptr, nullptr};
+    g_type_add_interface_static(accessibleType, ATK_TYPE_TEXT, &text);
 
     GTypeInfo factoryInfo{};
     factoryInfo.class_size = sizeof(FactoryClass);

@@ -21,9 +21,17 @@ double layoutScale(const DesktopMetrics& metrics) {
     const double fontPixels =
         metrics.fontSizeInPixels ? metrics.fontSize : metrics.fontSize * dpi / kPointsPerInch;
     const double byFont = metrics.fontSize > 0 ? fontPixels / usualPixels : 1;
-    return std::max({1.0, dpi / kDesignDpi, byFont});
+    return std::max(resolutionScale(dpi), byFont);
+}
+
+double resolutionScale(double dpi) {
+    return dpi > 0 ? std::max(1.0, std::round(dpi) / kDesignDpi) : 1.0;
 }
 
 int scaledPixels(int pixels, double factor) {
     return static_cast<int>(std::lround(pixels * factor));
+}
+
+int fitOnScreen(int start, int length, int screenStart, int screenLength) {
+    return std::max(screenStart, std::min(start, screenStart + screenLength - length));
 }

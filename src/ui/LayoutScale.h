@@ -13,5 +13,14 @@ struct DesktopMetrics {
 // pixels.
 double layoutScale(const DesktopMetrics& metrics);
 
+// The resolution over 96 dpi, in whole dots per inch, and never below 1; the layout's factor
+// where the default font is not larger.
+double resolutionScale(double dpi);
+
 // Design pixels at the factor, to the nearest pixel.
 int scaledPixels(int pixels, double factor);
+
+// Where a window's span along one axis (start, length) runs off the screen's span, the start
+// that moves it just enough to fit; a span that fits keeps its start. One longer than the
+// screen's starts where the screen does.
+int fitOnScreen(int start, int length, int screenStart, int screenLength);

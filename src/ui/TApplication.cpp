@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include <gtk/gtk.h>
 
@@ -79,6 +80,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException(const std::exception_ptr& error) noexcept {
+    TControl* focus = std::exchange(errorFocus_, nullptr);
     if (suppressed_)
         return;
     const std::string message = messageOf(error);
@@ -88,11 +90,11 @@ void TApplication::HandleException(const std::exception_ptr& error) noexcept {
     }
     reporting_ = true;
     logError(message);
-    showError(message);
+    showError(message, focus);
     reporting_ = false;
 }
 
-void TApplication::showError(const std::string& message) {
+void TApplication::showError(const std::string& message, TControl* focus) {
     if (terminated_ || !initialized_) {
         printError(message);
         return;
@@ -104,6 +106,9 @@ void TApplication::showError(const std::string& message) {
         suppressed_ = true;
         halt();
     }
+    // Its window takes the focus back from the dialog, and gives it to this control.
+    if (answer == ReportAnswer::Ok && focus)
+        focus->SetFocus();
 }
 
 void TApplication::EndProcess() noexcept {

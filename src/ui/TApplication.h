@@ -40,6 +40,10 @@ public:
 
     // Reports an error that escaped a handler. Never throws; may end the process.
     void HandleException(const std::exception_ptr& error) noexcept;
+    // The control whose value the handler in progress takes: should an error escape it, the
+    // report, answered with OK, gives that control the focus with its text selected, for the
+    // correction. Null for none; a report forgets it.
+    void setErrorFocus(TControl* control) { errorFocus_ = control; }
     bool reporting() const { return reporting_; }
 
     // The steps that end the process, the same whether the loop ended or a report ends it:
@@ -59,7 +63,7 @@ public:
 
 private:
     void adoptForm(std::unique_ptr<TForm> form);
-    void showError(const std::string& message);
+    void showError(const std::string& message, TControl* focus);
 
     bool initialized_ = false;
     bool terminated_ = false;
@@ -67,6 +71,7 @@ private:
     bool suppressed_ = false;
     bool ended_ = false;
     TForm* mainForm_ = nullptr;
+    TControl* errorFocus_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;
 };
 

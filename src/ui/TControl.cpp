@@ -48,6 +48,16 @@ void TControl::SetDescribedBy(const TLabel* Label) {
     atk_object_add_relationship(label, ATK_RELATION_DESCRIPTION_FOR, self);
 }
 
+void TControl::SetFocus() {
+    if (!widget_)
+        return;
+    gtk_widget_grab_focus(widget_);
+    // An entry selects its text as it takes the focus only where the desktop's
+    // gtk-entry-select-on-focus says so.
+    if (GTK_IS_EDITABLE(widget_))
+        gtk_editable_select_region(GTK_EDITABLE(widget_), 0, -1);
+}
+
 TPoint TControl::ClientToScreen(TPoint point) const {
     if (!widget_ || !owner_)
         return point;

@@ -24,6 +24,10 @@ public:
     // caption as the control's description, and relates the two.
     void SetDescribedBy(const TLabel* Label);
 
+    // The keyboard focus of its window; a field's text is selected, so that what is typed
+    // replaces it.
+    void SetFocus();
+
     // Client point of this control to screen coordinates.
     TPoint ClientToScreen(TPoint point) const;
 

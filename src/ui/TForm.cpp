@@ -73,9 +73,11 @@ void TForm::SetCaption(const std::string& Caption) {
 void TForm::SetBounds(int Left, int Top, int ClientWidth, int ClientHeight) {
     left_ = Left;
     top_ = Top;
+    width_ = scaled(ClientWidth);
+    height_ = scaled(ClientHeight);
     gtk_window_move(GTK_WINDOW(window_), Left, Top);
-    // The place on the screen is the user's, not the layout's: it stays as given.
-    gtk_window_set_default_size(GTK_WINDOW(window_), scaled(ClientWidth), scaled(ClientHeight));
+    // The place on the screen is the user's, not the layout's: it stays as given (see Show).
+    gtk_window_set_default_size(GTK_WINDOW(window_), width_, height_);
 }
 
 int TForm::scaled(int designPixels) const {
@@ -88,8 +90,22 @@ void TForm::SetIcon(const TIconImages& pngs) {
 
 void TForm::Show() {
     // Place before mapping, so the window appears where it was asked to.
-    gtk_window_move(GTK_WINDOW(window_), left_, top_);
+    const TPoint at = placement();
+    gtk_window_move(GTK_WINDOW(window_), at.X, at.Y);
     gtk_widget_show(window_);
+}
+
+TPoint TForm::placement() const {
+    if (scale_ == 1)
+        return {left_, top_};
+    // The place was chosen for the window as drawn; grown, it may run off the screen, or off
+    // the monitor that holds its corner, where a window manager does not keep it on.
+    GdkScreen* screen = gtk_widget_get_screen(window_);
+    GdkRectangle monitor;
+    gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_point(screen, left_, top_),
+                                    &monitor);
+    return {fitOnScreen(left_, width_, monitor.x, monitor.width),
+            fitOnScreen(top_, height_, monitor.y, monitor.height)};
 }
 
 void TForm::Hide() {

@@ -21,7 +21,8 @@ public:
 
     void SetCaption(const std::string& Caption);
     // Screen position of the window's top-left corner and the client area's size. Sizes and the
-    // positions of controls are design pixels at 96 dpi; the form scales them (see scale()).
+    // positions of controls are design pixels at 96 dpi; the form scales them (see scale()). A
+    // scaled window that would run off the screen is shown moved just enough to fit.
     void SetBounds(int Left, int Top, int ClientWidth, int ClientHeight);
     // Icons of several sizes, as PNG data.
     void SetIcon(const TIconImages& pngs);
@@ -66,6 +67,9 @@ public:
 private:
     friend class TControl;
     void updateFocusChain();
+    // Left and Top as given; a scaled window that would run off the monitor moved just enough
+    // to fit on it.
+    TPoint placement() const;
     static int onDelete(_GtkWidget*, void*, void* self) noexcept;
     static int onButton(_GtkWidget*, _GdkEvent* event, void* self) noexcept;
     static int onMotion(_GtkWidget*, _GdkEvent* event, void* self) noexcept;
@@ -77,7 +81,8 @@ private:
 
     _GtkWidget* window_ = nullptr;
     _GtkWidget* fixed_ = nullptr;
-    int left_ = 0, top_ = 0; // where Show places the window
+    // Where Show places the window, and its size, scaled.
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     double scale_ = 1;
     bool destroyed_ = false;
     bool handCursor_ = false;

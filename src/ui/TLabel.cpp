@@ -16,6 +16,8 @@ namespace {
 
 // The widget's data that leads back to its TLabel.
 constexpr const char* kLabelKey = "tapwright-label";
+// How often a held label's accessible may catch up with its caption.
+constexpr int64_t kCatchUpUs = 1000000;
 
 GtkWidget* newLabel() {
     GtkWidget* label = gtk_label_new("");
@@ -97,12 +99,25 @@ void TLabel::HoldAccessibleUpdates(bool Hold) {
     if (Hold == accessibleHeld_)
         return;
     accessibleHeld_ = Hold;
+    accessibleBehind_ = false;
+    nextCatchUpUs_ = 0;
     // The label's accessible learns of a new caption only through the widget's property
     // notifications; GTK itself does not need them to draw it.
     if (Hold)
         g_object_freeze_notify(G_OBJECT(Handle()));
     else
         g_object_thaw_notify(G_OBJECT(Handle()));
+}
+
+void TLabel::catchUpAccessible() {
+    const int64_t now = g_get_monotonic_time();
+    if (!accessibleHeld_ || !accessibleBehind_ || now < nextCatchUpUs_)
+        return;
+    // First: the accessible, told of the change, reads the caption again.
+    accessibleBehind_ = false;
+    nextCatchUpUs_ = now + kCatchUpUs;
+    g_object_thaw_notify(G_OBJECT(Handle()));
+    g_object_freeze_notify(G_OBJECT(Handle()));
 }
 
 void TLabel::SetFocusControl(TControl* FocusControl) {
@@ -135,6 +150,7 @@ void TLabel::SetCaption(const std::string& Caption) {
 void TLabel::showCaption() {
     frameEnd_.reset();
     shownAtUs_ = g_get_monotonic_time();
+    accessibleBehind_ = accessibleHeld_;
     // Plain text: a caption is never taken as markup or mnemonics.
     gtk_label_set_text(GTK_LABEL(Handle()), caption_.c_str());
 }

@@ -40,9 +40,10 @@ public:
     // and a control that is no label takes the caption as its name, without the trailing colon
     // and blanks ("delay before click: " names it "delay before click").
     void SetFocusControl(TControl* FocusControl);
-    // While held, the caption's changes reach assistive technology as one, when the hold ends;
-    // what the label shows is not held. A screen reader drops the events of an application that
-    // floods it, and with them the one that matters.
+    // While held, the caption's changes send assistive technology no event of their own: a
+    // screen reader drops the events of an application that floods it, and with them the one
+    // that matters. What the label shows is not held, and a reader that asks for the caption
+    // gets the one shown, at most a second old (see catchUpAccessible).
     void HoldAccessibleUpdates(bool Hold);
     // A link is announced as one, with one action that does what a click does.
     void SetLink(bool Link) { link_ = Link; }
@@ -62,6 +63,11 @@ public:
     // held by what the click does.
     static TLabel* fromHandle(_GtkWidget* widget);
     void clickSoon();
+    // For the label's accessible, before it answers a reader while updates are held: the
+    // captions shown since it last caught up reach it now, as one change, and the hold goes on.
+    // At most once a second: told of every change of a countdown at 50 ms that it reads, Orca
+    // falls behind and drops the announcements.
+    void catchUpAccessible();
 
 protected:
     bool AutoSize() const override { return true; }
@@ -80,4 +86,6 @@ private:
     bool pressed_ = false;
     bool link_ = false;
     bool accessibleHeld_ = false;
+    bool accessibleBehind_ = false; // a caption was shown while held since the last catch-up
+    int64_t nextCatchUpUs_ = 0;     // monotonic time before which no catch-up is made
 };

@@ -13,4 +13,11 @@ public:
     // leaves the last value.
     int Value() const;
     void SetValue(int Value);
+
+private:
+    void scaleArrows(double factor);
+    static void onStyleSet(_GtkWidget*, void*, void* self) noexcept;
+
+    // The resolution the box's text is drawn at once its arrows are scaled; 0: the screen's.
+    double textDpi_ = 0;
 };

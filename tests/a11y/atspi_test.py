@@ -186,6 +186,8 @@ class XKeys:
 
 XK_F2 = 0xFFBF
 XK_TAB = 0xFF09
+XK_SPACE = 0x20
+XK_RETURN = 0xFF0D
 SESSION = None
 pyatspi = None
 GLib = None
@@ -312,6 +314,58 @@ class Controls(ToolCase):
         self.assertEqual(countdowns[0].getRole(), pyatspi.ROLE_LABEL)
         self.assertEqual(related(countdowns[0], pyatspi.RELATION_LABELLED_BY), ["countdown:"])
 
+    def test_after_a_refused_field_is_reported_the_field_has_the_focus_its_text_selected(self):
+        keys = XKeys()
+        keys.set_focus(tool_window())
+        cases = [
+            # X, Y, the field refused
+            ("12a", "34", "X"),
+            ("12", "3 4", "Y"),
+            ("abc", "def", "X"),
+        ]
+        try:
+            for x, y, refused in cases:
+                with self.subTest(x=x, y=y):
+                    for name, text in (("X", x), ("Y", y)):
+                        self.find(pyatspi.ROLE_TEXT, name).queryEditableText().setTextContents(text)
+                    start = self.find(pyatspi.ROLE_PUSH_BUTTON, "Start (F2)")
+                    start.queryComponent().grabFocus()
+                    self.assertTrue(wait_for(lambda: focused(start), pump=pump))
+                    start.queryAction().doAction(0)
+                    answer_ok(self.app)
+                    field = self.find(pyatspi.ROLE_TEXT, refused)
+                    text = field.queryText()
+                    whole = (0, text.characterCount)
+                    self.assertTrue(
+                        wait_for(lambda: focused(field) and text.getNSelections() == 1 and
+                                 text.getSelection(0) == whole, pump=pump),
+                        "focused: %s, selected: %s" % (focused(field), [
+                            text.getSelection(i) for i in range(text.getNSelections())]))
+        finally:
+            keys.close()
+
+
+def tool_window():
+    """The X window of the tool's main window."""
+    found = subprocess.run(["xwininfo", "-name", "Tapwright"], capture_output=True, text=True)
+    return int(found.stdout.split("Window id: ")[1].split()[0], 16)
+
+
+def focused(obj):
+    return obj.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def ok_button(app):
+    """The error dialog's OK button, or None while no dialog is open."""
+    return pyatspi.findDescendant(app, lambda o: o is not None and
+                                  o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name == "OK")
+
+
+def answer_ok(app):
+    """Waits for the error dialog and presses its OK button."""
+    assert wait_for(lambda: ok_button(app) is not None, pump=pump), "no error dialog"
+    ok_button(app).queryAction().doAction(0)
+
 
 class Link(ToolCase):
     def tool_env(self):
@@ -346,6 +400,44 @@ class Link(ToolCase):
 
 class RunScene:
     """What a run needs in a ToolCase with self.keys."""
+
+    def fill_long_run(self, delay):
+        """A run of three seconds, clicks delay ms apart."""
+        self.fill()
+        self.run_clicks = 3000 // delay
+        self.find(pyatspi.ROLE_SPIN_BUTTON, "delay before click").queryValue().currentValue = \
+            delay
+        self.find(pyatspi.ROLE_SPIN_BUTTON, "repeat count").queryValue().currentValue = \
+            self.run_clicks
+
+    def read_countdown_until(self, ended):
+        """Reads the countdown as often as a user could ask for it until ended(); checks each
+        answer and what they make together, and returns the counts read, in order."""
+        text = related_objects(self.find(pyatspi.ROLE_LABEL, "countdown:"),
+                               pyatspi.RELATION_LABEL_FOR)[0].queryText()
+        counts = []
+
+        def read():
+            count = text.getText(0, -1)
+            length, first = text.characterCount, text.getCharacterAtOffset(0)
+            # The length and the characters agree with the text, whatever the label shows; a
+            # count never comes back, so the same text twice means nothing changed between.
+            if text.getText(0, -1) == count:
+                self.assertEqual((length, first), (len(count), ord(count[0]) if count else 0),
+                                 "text %r" % count)
+            if count and counts[-1:] != [count]:
+                counts.append(count)
+            return ended()
+
+        self.assertTrue(wait_for(read, deadline=60.0, pump=pump), "the run never ended")
+        print("countdown read: %s" % counts, file=sys.stderr)
+        # Each click shows the count before it: N down to 1, never up again. A run of three
+        # seconds is read at least twice, a second apart, even on a busy machine.
+        numbers = [int(count) for count in counts]
+        self.assertEqual(numbers, sorted(numbers, reverse=True), "read %s" % counts)
+        self.assertTrue(all(1 <= n <= self.run_clicks for n in numbers), "read %s" % counts)
+        self.assertGreaterEqual(len(numbers), 2, "read %s" % counts)
+        return counts
 
     def fill(self):
         """A short run: five clicks 20 ms apart."""
@@ -426,6 +518,17 @@ class Notices(RunScene, ToolCase):
         self.assertEqual(during, ["Clicking started"])
         self.assertTrue(wait_for(lambda: "countdown changed" in self.events, pump=pump),
                         "the countdown's end did not reach AT-SPI")
+
+    def test_the_countdown_reads_as_it_counts_and_says_nothing_of_it(self):
+        self.fill_long_run(50)
+        self.tap_f2()
+        counts = self.read_countdown_until(lambda: "Clicking finished" in self.heard)
+        self.heard_becomes(["Clicking started", "Clicking finished"])
+        self.assertEqual(self.countdown.queryText().getText(0, -1), "")
+        # What was read reached AT-SPI as changes of the countdown, and nothing else came.
+        self.assertEqual([e for e in self.events if e != "countdown changed"],
+                         ["Clicking started", "Clicking finished"])
+        self.assertIn("countdown changed", self.events)
 
     def test_button_starts_and_f2_stops(self):
         self.find(pyatspi.ROLE_SPIN_BUTTON, "repeat count").queryValue().currentValue = 1000000
@@ -529,6 +632,21 @@ class Orca(RunScene, ToolCase):
                 self.tap(key)
             self.assertTrue(self.says(*parts), "no %s in %s" % (parts, self.log.utterances()))
 
+    def test_after_ok_on_a_refused_x_says_the_field_and_its_text_selected(self):
+        for name, text in (("X", "12a"), ("Y", "34")):
+            self.find(pyatspi.ROLE_TEXT, name).queryEditableText().setTextContents(text)
+        self.keys.set_focus(tool_window())
+        self.find(pyatspi.ROLE_PUSH_BUTTON, "Start (F2)").queryComponent().grabFocus()
+        self.assertTrue(self.says("Start (F2)"), "heard %s" % self.log.utterances())
+        self.tap(XK_SPACE)
+        # With no window manager the dialog never becomes the active window that Orca reads,
+        # but it has the keyboard: Enter answers OK.
+        self.assertTrue(wait_for(lambda: ok_button(self.app) is not None, pump=pump),
+                        "no error dialog")
+        self.tap(XK_RETURN)
+        for parts in (("X:", "text"), ("12a selected",)):
+            self.assertTrue(self.says(*parts), "no %s in %s" % (parts, self.log.utterances()))
+
     def test_speaks_the_start_and_end_of_a_run_that_f2_starts_elsewhere(self):
         self.fill()
         recorder = self.start_recorder()
@@ -539,6 +657,26 @@ class Orca(RunScene, ToolCase):
             self.assertTrue(started, "heard %s" % self.log.utterances())
             self.assertTrue(self.says("notification", "Clicking finished"),
                             "heard %s" % self.log.utterances())
+        finally:
+            recorder.terminate()
+            recorder.wait()
+            recorder.stdout.close()
+
+    def test_says_nothing_between_the_start_and_end_of_a_run_whose_countdown_is_read(self):
+        # Orca follows each click it sees and drops announcements once it falls behind, which
+        # on a busy machine it does at 50 ms: clicks far enough apart that the end is said.
+        self.fill_long_run(200)
+        recorder = self.start_recorder()
+        try:
+            self.keys.key(XK_F2, True)
+            started = self.says("notification", "Clicking started")
+            self.keys.key(XK_F2, False)
+            self.assertTrue(started, "heard %s" % self.log.utterances())
+            after_start = self.spoken
+            self.read_countdown_until(lambda: any("Clicking finished" in said for said in
+                                                  self.log.utterances()[after_start:]))
+            self.assertTrue(self.says("notification", "Clicking finished"))
+            self.assertEqual(self.log.utterances()[after_start:self.spoken - 1], [])
         finally:
             recorder.terminate()
             recorder.wait()

@@ -46,6 +46,7 @@ using twtest::PrintTo;
 struct Desktop {
     std::string xResources;
     std::string gtkrc;
+    std::string screen = "2048x1536x24";
 };
 
 // Only DejaVu (fonts-dejavu-core), rendered as Debian renders it by default, so that the pictures
@@ -124,7 +125,7 @@ int differingPixels(const Picture& a, const Picture& b) {
 class ToolOnDesktop {
 public:
     explicit ToolOnDesktop(const Desktop& desktop)
-        : server_("2048x1536x24"), x_(server_.display()) {
+        : server_(desktop.screen), x_(server_.display()) {
         if (!desktop.xResources.empty()) {
             XChangeProperty(x_.display(), x_.root(), XA_RESOURCE_MANAGER, XA_STRING, 8,
                             PropModeReplace,
@@ -403,6 +404,74 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"Sans14", {"", "gtk-font-name = \"Sans 14\"\n"}, 1.4},
         // 14 points at 192 dpi take 2.8 times the pixels of the usual font at 96.
         ScaleCase{"XftDpi192AndSans14", {"Xft.dpi:\t192\n", "gtk-font-name = \"Sans 14\"\n"}, 2.8}),
+    twtest::CaseNamer());
+
+struct ArrowCase {
+    const char* name;
+    Desktop desktop;
+    double factor; // the resolution over 96 dpi
+};
+
+class SpinArrows : public OneDesktop, public testing::WithParamInterface<ArrowCase> {};
+
+// The spin boxes' arrows, as the server shows their panel: at a higher resolution as large, for
+// their field, as at 96 dpi, where GTK sizes them from the font's points alone.
+TEST_P(SpinArrows, TakeTheSameShareOfTheirFieldAsAt96Dpi) {
+    const ArrowCase& c = GetParam();
+    ToolOnDesktop tool(c.desktop);
+    tool.drawnWindow();
+    // At 96 dpi with the usual font: 14 x 25 at the right edge of a field 96 x 27.
+    constexpr int kWidthAt96 = 14, kHeightAt96 = 25;
+    for (const TSpinEdit* spin : {Form1->SpinEdit1, Form1->SpinEdit2}) {
+        GtkWidget* w = spin->Handle();
+        const auto field = tool.x().windowGeometry(GDK_WINDOW_XID(gtk_widget_get_window(w)));
+        const auto panel = tool.x().windowGeometry(GDK_WINDOW_XID(GTK_SPIN_BUTTON(w)->panel));
+        ASSERT_TRUE(field && panel);
+        EXPECT_NEAR(panel->width, c.factor * kWidthAt96, 1);
+        EXPECT_NEAR(panel->height, c.factor * kHeightAt96, 1);
+        EXPECT_EQ(panel->x + panel->width, field->x + field->width);
+        EXPECT_EQ(panel->y, field->y);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, SpinArrows,
+                         testing::Values(ArrowCase{"At96Dpi", {}, 1.0},
+                                         ArrowCase{"XftDpi144", {"Xft.dpi:\t144\n", ""}, 1.5},
+                                         ArrowCase{"XftDpi192", {"Xft.dpi:\t192\n", ""}, 2.0},
+                                         ArrowCase{"XftDpi288", {"Xft.dpi:\t288\n", ""}, 3.0}),
+                         twtest::CaseNamer());
+
+struct PlacementCase {
+    const char* name;
+    Desktop desktop;
+    twtest::WindowRect window;
+};
+
+class WindowPlacement : public OneDesktop, public testing::WithParamInterface<PlacementCase> {};
+
+// With no window manager to keep it on the screen, a window grown past the screen's edge moves
+// just enough to fit; one that fits stays where the layout puts it.
+TEST_P(WindowPlacement, IsWhereTheLayoutPutsItOrMovedJustEnoughToFit) {
+    const PlacementCase& c = GetParam();
+    ToolOnDesktop tool(c.desktop);
+    GtkWidget* form = Form1->Handle();
+    // Not its picture: the server has none of what lies off the screen.
+    ASSERT_TRUE(tool.pumpUntil([&] { return gtk_widget_get_mapped(form); }));
+    EXPECT_EQ(tool.x().windowGeometry(GDK_WINDOW_XID(gtk_widget_get_window(form))), c.window);
+}
+
+constexpr const char* kSans20 = "gtk-font-name = \"Sans 20\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WindowPlacement,
+    testing::Values(
+        // 674 x 416 at (397, 306) ends 2 pixels below a screen of 720.
+        PlacementCase{"Sans20On1280x720", {"", kSans20, "1280x720x24"}, {397, 304, 674, 416}},
+        PlacementCase{"Sans20On2048x1536", {"", kSans20}, {397, 306, 674, 416}},
+        PlacementCase{
+            "XftDpi288On1280x720", {"Xft.dpi:\t288\n", "", "1280x720x24"}, {269, 96, 1011, 624}},
+        // Wider than the screen: its left edge on the screen's.
+        PlacementCase{"Sans20On640x480", {"", kSans20, "640x480x24"}, {0, 64, 674, 416}}),
     twtest::CaseNamer());
 
 // An RGB colour as 0x00BBGGRR, as the window layer writes colours.

@@ -37,6 +37,11 @@ TLabel* newLabel(TForm* owner, int left, int top, int width, int height, const c
     return label;
 }
 
+void showCountdown() {
+    if (Form1)
+        Form1->Label8->HoldDisplay(false);
+}
+
 // The click's pointer, clock, mouse and timers: the window layer's and GlobalMouseInput.
 class WindowClickDevices final : public ClickDevices {
 public:
@@ -48,7 +53,12 @@ public:
     uint32_t nowMs() override { return GetTickCount(); }
     bool movePointer(TPoint to) override { return GlobalMouseInput->MovePointer({}, to.X, to.Y); }
     bool pressLeft() override { return GlobalMouseInput->PressButton(mbLeft, {}); }
-    bool releaseLeft() override { return GlobalMouseInput->ReleaseButton(mbLeft, {}); }
+    bool releaseLeft() override {
+        // The countdown set for this click is drawn in the release's event processing, after
+        // the release has gone out.
+        showCountdown();
+        return GlobalMouseInput->ReleaseButton(mbLeft, {});
+    }
     void setWake(Wake when) override {
         if (!Form1)
             return;
@@ -65,17 +75,24 @@ public:
     }
 };
 
-// The run's count: each click shows the count before it and lowers it.
+// The run's count: each click shows the count before it and lowers it. The countdown's repaint
+// waits until the click's release has gone out: in the event processing between press and
+// release it would hold the release back, and a window manager that grabs the button answers a
+// longer press later.
 class RunClickCount final : public ClickCount {
 public:
     bool take() override {
         if (ClicksLeft <= 0 || !Form1)
             return false;
+        Form1->Label8->HoldDisplay(true);
         Form1->Label8->SetCaption(IntToStr(ClicksLeft));
         --ClicksLeft;
         return true;
     }
-    void giveBack() override { ++ClicksLeft; }
+    void giveBack() override {
+        ++ClicksLeft;
+        showCountdown();
+    }
 };
 
 WindowClickDevices clickDevices;

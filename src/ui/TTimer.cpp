@@ -42,12 +42,14 @@ public:
         return std::find(timers_.begin(), timers_.end(), timer) != timers_.end();
     }
 
-    // Sets the timerfd for the earliest due time of the timers that can tick now.
+    // Sets the timerfd for the earliest due time of the timers that can tick then. A timer whose
+    // tick runs past its next due time waits for the tick's end, so the timerfd waits for others.
     void update() {
+        const int64_t nowUs = g_get_monotonic_time();
         int64_t earliest = 0;
         bool fine = false;
         for (const TTimer* timer : timers_) {
-            if (!timer->armed_ || timer->ticking_)
+            if (!timer->armed_ || (timer->ticking_ && timer->schedule_.due() <= nowUs))
                 continue;
             if (earliest == 0 || timer->schedule_.due() < earliest)
                 earliest = timer->schedule_.due();

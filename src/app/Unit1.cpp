@@ -1,6 +1,7 @@
 // Unit1.cpp: the main window's layout and handlers: the click run and the hotkey poll.
 #include "Unit1.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -37,6 +38,34 @@ TLabel* newLabel(TForm* owner, int left, int top, int width, int height, const c
     return label;
 }
 
+// A release held back for more than a millisecond waits for a window manager or a server that is
+// busy, and every query of the poll is one more request for that server: the poll's period
+// doubles after each kPollsPerPeriod polls, up to a millisecond. Holds of a fraction of a
+// millisecond are seen within the first period as before.
+constexpr unsigned kPollsPerPeriod = 20;
+constexpr unsigned kSlowestPollUs = 1000;
+unsigned heldPollUs = ClickCycle::kHeldPollUs;
+unsigned pollsAtThisPeriod = 0;
+
+void startHeldPoll() {
+    heldPollUs = ClickCycle::kHeldPollUs;
+    pollsAtThisPeriod = 0;
+    Form1->Timer4->setPeriodUs(heldPollUs);
+    Form1->Timer4->SetEnabled(true);
+}
+
+void slowDownHeldPoll() {
+    if (!Form1 || !Form1->Timer4->Enabled() || ++pollsAtThisPeriod < kPollsPerPeriod ||
+        heldPollUs == kSlowestPollUs)
+        return;
+    pollsAtThisPeriod = 0;
+    heldPollUs = std::min(2 * heldPollUs, kSlowestPollUs);
+    Form1->Timer4->setPeriodUs(heldPollUs);
+    // The new period applies from the next arming.
+    Form1->Timer4->SetEnabled(false);
+    Form1->Timer4->SetEnabled(true);
+}
+
 void showCountdown() {
     if (Form1)
         Form1->Label8->HoldDisplay(false);
@@ -71,7 +100,7 @@ public:
         if (when == Wake::Settle)
             Form1->Timer3->SetEnabled(true);
         else if (when == Wake::Poll)
-            Form1->Timer4->SetEnabled(true);
+            startHeldPoll();
     }
 };
 
@@ -252,6 +281,7 @@ void TForm1::Timer3Timer(TObject*) {
 
 void TForm1::Timer4Timer(TObject*) {
     Click.wake();
+    slowDownHeldPoll();
     suspendWhenAtRest();
 }
 

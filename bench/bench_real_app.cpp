@@ -11,12 +11,14 @@
 // Whatever is not installed is said and skipped.
 //
 //   bench_real_app [--figures PATH] [--desktop NAME]... [--only APP]... [--clicker NAME]...
-//                  [--runs D:N,...] [--load] [--settle MS] [--no-wm]
+//                  [--runs D:N,...] [--load] [--settle MS] [--trace FILE] [--no-wm]
 //
 // --desktop chooses desktops (default: all), --only applications (firefox, chromium, gtk3, qt5),
 // --clicker clickers (tapwright, reference, xdotool); --runs the delays and counts (default
 // 20:200,5:500,1:1000); --load runs two busy loops beside each clicker's run; --settle overrides
-// the tool's settle time (to choose it); --no-wm is "--desktop none". Several desktops run one
+// the tool's settle time (to choose it); --trace writes every request of the clickers' and the
+// applications' connections to FILE (Debian's xtrace between them and the server); --no-wm is
+// "--desktop none". Several desktops run one
 // after the other, each in a process of its own: GTK keeps the display it opened first.
 #include <unistd.h>
 
@@ -26,12 +28,15 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BusyLoad.h"
+#include "CallgrindRuns.h"
 #include "ChildProcess.h"
 #include "CountingApp.h"
 #include "Desktop.h"
@@ -57,6 +62,8 @@ struct Settings {
     std::vector<RunSpec> runs = {{20, 200}, {5, 500}, {1, 1000}};
     int settleMs = -1;
     bool load = false;
+    // Where xtrace writes every request the clickers send; empty: no trace.
+    std::string trace;
 };
 
 double msSince(Clock::time_point started) {
@@ -86,6 +93,36 @@ bool waitEnded(twtest::ChildProcess& child, std::chrono::milliseconds deadline) 
     return true;
 }
 
+// Debian's xtrace as a proxy display in front of the desktop's server, writing every request
+// that its clients send, and the replies and events they get, to a file.
+class Tracer {
+public:
+    Tracer(const std::string& display, const std::string& path) {
+        // The first display number with no server on it.
+        int number = 200;
+        while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+            ++number;
+        display_ = ":" + std::to_string(number);
+        twtest::ChildOptions options;
+        options.captureStdout = false;
+        process_ = std::make_unique<twtest::ChildProcess>(
+            std::vector<std::string>{"xtrace", "-n", "-k", "-d", display, "-D", display_, "-o",
+                                     path},
+            std::map<std::string, std::string>{}, options);
+        const auto end = Clock::now() + 10s;
+        while (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) {
+            if (Clock::now() > end || !process_->running())
+                throw std::runtime_error("xtrace did not come up: " + process_->stderrText());
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    std::string display_;
+    std::unique_ptr<twtest::ChildProcess> process_;
+};
+
 class RealAppBench {
 public:
     RealAppBench(Figures& figures, twtest::XTestClient& x, ServerButtons& server,
@@ -105,11 +142,15 @@ public:
             server_.take();
             const std::map<std::string, int> before = app.tally();
             std::optional<double> runMs;
+            CallgrindRuns callgrind;
+            std::map<std::string, uint64_t> instructions;
             {
                 std::optional<BusyLoad> load;
                 if (settings_.load)
                     load.emplace(kBusyLoops, runBudget(run));
+                callgrind.zero();
                 runMs = clickerRun(clicker, app.target(), app.rest(), run, section);
+                instructions = callgrind.take();
             }
             if (stopAsked())
                 return;
@@ -121,6 +162,9 @@ public:
             const bool atRest =
                 movesBack && pumpWatching([&] { return x_.pointer() == app.rest(); }, 2s);
             countedPerS[clicker] = report(app, run, before, section, clicker, *runMs);
+            for (const auto& [program, count] : instructions)
+                figures_.add(section, "instructions per click, " + program, clicker,
+                             double(count) / run.clicks, "");
             if (movesBack)
                 figures_.add(section, "pointer back at rest", clicker, atRest ? 1 : 0, "");
         }
@@ -235,6 +279,13 @@ int runDesktop(const std::string& name, const Settings& settings, char* program,
     try {
         Desktop desktop(name, dir);
         setenv("DISPLAY", desktop.display().c_str(), 1);
+        // The clickers' connections and the applications' go through the tracer; the
+        // benchmark's own do not.
+        std::unique_ptr<Tracer> tracer;
+        if (!settings.trace.empty()) {
+            tracer = std::make_unique<Tracer>(desktop.display(), settings.trace);
+            setenv("DISPLAY", tracer->display().c_str(), 1);
+        }
         printContext("bench_real_app", desktop.display());
         std::printf("  desktop: %s%s\n", name.c_str(), settings.load ? ", two busy loops" : "");
         twtest::XTestClient x(desktop.display());
@@ -254,7 +305,10 @@ int runDesktop(const std::string& name, const Settings& settings, char* program,
                 continue;
             }
             // The application ends with its scope, before the next one starts.
-            CountingApp app(launch, x, desktop.environment());
+            std::map<std::string, std::string> appEnvironment = desktop.environment();
+            if (tracer)
+                appEnvironment["DISPLAY"] = tracer->display();
+            CountingApp app(launch, x, appEnvironment);
             if (!app.waitReady()) {
                 std::printf("bench_real_app: %s on %s showed no counting window; skipped\n",
                             launch.name.c_str(), name.c_str());
@@ -324,12 +378,13 @@ int main(int argc, char** argv) {
     Settings settings;
     bool runsValid = true;
     const char* usage = "[--desktop NAME]... [--only APP]... [--clicker NAME]... "
-                        "[--runs D:N,...] [--load] [--settle MS] [--no-wm]";
+                        "[--runs D:N,...] [--load] [--settle MS] [--trace FILE] [--no-wm]";
     if (!parseOptions(argc, argv,
                       {{"--desktop", settings.desktops.onlyOption()},
                        {"--only", settings.apps.onlyOption()},
                        {"--clicker", settings.clickers.onlyOption()},
                        {"--settle", [&](const char* ms) { settings.settleMs = std::atoi(ms); }},
+                       {"--trace", [&](const char* path) { settings.trace = path; }},
                        {"--runs",
                         [&](const char* list) {
                             const auto runs = parseRuns(list);

@@ -1,6 +1,7 @@
 // Unit1.cpp: the main window's layout and handlers: the click run and the hotkey poll.
 #include "Unit1.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -39,6 +40,39 @@ TLabel* newLabel(TForm* owner, int left, int top, int width, int height, const c
     return label;
 }
 
+// A release held back for more than a millisecond waits for a window manager or a server that is
+// busy, and every query of the poll is one more request for that server: the poll's period
+// doubles after each kPollsPerPeriod polls, up to a millisecond. Holds of a fraction of a
+// millisecond are seen within the first period as before.
+constexpr unsigned kPollsPerPeriod = 20;
+constexpr unsigned kSlowestPollUs = 1000;
+unsigned heldPollUs = ClickCycle::kHeldPollUs;
+unsigned pollsAtThisPeriod = 0;
+
+void startHeldPoll() {
+    heldPollUs = ClickCycle::kHeldPollUs;
+    pollsAtThisPeriod = 0;
+    Form1->Timer4->setPeriodUs(heldPollUs);
+    Form1->Timer4->SetEnabled(true);
+}
+
+void slowDownHeldPoll() {
+    if (!Form1 || !Form1->Timer4->Enabled() || ++pollsAtThisPeriod < kPollsPerPeriod ||
+        heldPollUs == kSlowestPollUs)
+        return;
+    pollsAtThisPeriod = 0;
+    heldPollUs = std::min(2 * heldPollUs, kSlowestPollUs);
+    Form1->Timer4->setPeriodUs(heldPollUs);
+    // The new period applies from the next arming.
+    Form1->Timer4->SetEnabled(false);
+    Form1->Timer4->SetEnabled(true);
+}
+
+void showCountdown() {
+    if (Form1)
+        Form1->Label8->HoldDisplay(false);
+}
+
 // The click's pointer, clock, mouse and timers: the window layer's and GlobalMouseInput.
 class WindowClickDevices final : public ClickDevices {
 public:
@@ -56,7 +90,12 @@ public:
         return true;
     }
     bool pressLeft() override { return GlobalMouseInput->PressButton(mbLeft, {}); }
-    bool releaseLeft() override { return GlobalMouseInput->ReleaseButton(mbLeft, {}); }
+    bool releaseLeft() override {
+        // The countdown set for this click is drawn in the release's event processing, after
+        // the release has gone out.
+        showCountdown();
+        return GlobalMouseInput->ReleaseButton(mbLeft, {});
+    }
     void setWake(Wake when) override {
         if (!Form1)
             return;
@@ -69,21 +108,28 @@ public:
         if (when == Wake::Settle)
             Form1->Timer3->SetEnabled(true);
         else if (when == Wake::Poll)
-            Form1->Timer4->SetEnabled(true);
+            startHeldPoll();
     }
 };
 
-// The run's count: each click shows the count before it and lowers it.
+// The run's count: each click shows the count before it and lowers it. The countdown's repaint
+// waits until the click's release has gone out: in the event processing between press and
+// release it would hold the release back, and a window manager that grabs the button answers a
+// longer press later.
 class RunClickCount final : public ClickCount {
 public:
     bool take() override {
         if (ClicksLeft <= 0 || !Form1)
             return false;
+        Form1->Label8->HoldDisplay(true);
         Form1->Label8->SetCaption(IntToStr(ClicksLeft));
         --ClicksLeft;
         return true;
     }
-    void giveBack() override { ++ClicksLeft; }
+    void giveBack() override {
+        ++ClicksLeft;
+        showCountdown();
+    }
 };
 
 // The integer of a field's text. A text refused leaves the focus on the field once the error
@@ -252,6 +298,7 @@ void TForm1::Timer3Timer(TObject*) {
 
 void TForm1::Timer4Timer(TObject*) {
     Click.wake();
+    slowDownHeldPoll();
     suspendWhenAtRest();
 }
 

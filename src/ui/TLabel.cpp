@@ -134,6 +134,21 @@ void TLabel::SetCaption(const std::string& Caption) {
     if (Caption == caption_)
         return;
     caption_ = Caption;
+    showSoon();
+}
+
+void TLabel::HoldDisplay(bool Hold) {
+    if (Hold == displayHeld_)
+        return;
+    displayHeld_ = Hold;
+    if (!Hold && caption_ != gtk_label_get_text(GTK_LABEL(Handle())))
+        showSoon();
+}
+
+void TLabel::showSoon() {
+    // An empty caption marks an end (a stop) and shows at once, also while held.
+    if (displayHeld_ && !caption_.empty())
+        return;
     // A caption that replaces one shown less than a frame ago waits for the frame's end; the
     // latest one is shown then. An empty caption marks an end and is shown at once.
     const int64_t sinceUs = g_get_monotonic_time() - shownAtUs_;
@@ -149,6 +164,9 @@ void TLabel::SetCaption(const std::string& Caption) {
 
 void TLabel::showCaption() {
     frameEnd_.reset();
+    // The end of the hold shows it.
+    if (displayHeld_ && !caption_.empty())
+        return;
     shownAtUs_ = g_get_monotonic_time();
     accessibleBehind_ = accessibleHeld_;
     // Plain text: a caption is never taken as markup or mnemonics.

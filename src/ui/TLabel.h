@@ -22,6 +22,11 @@ public:
     // shows the latest one at the end of the frame, and one repaint per frame is paid for.
     void SetCaption(const std::string& Caption);
     const std::string& Caption() const { return caption_; }
+    // While held, the widget keeps what it shows and Caption() alone changes, except for an empty
+    // caption, which shows at once as ever; the latest caption is shown once the hold ends, as
+    // SetCaption would show it then. For a caption set just before work that a repaint must not
+    // hold up (between a click's press and its release).
+    void HoldDisplay(bool Hold);
 
     // Its height is in design pixels, scaled with the layout. Its colour shows while it stands out
     // from the window's background (4.5:1); where it would not, as blue on a dark theme, the
@@ -73,6 +78,7 @@ protected:
     bool AutoSize() const override { return true; }
 
 private:
+    void showSoon();
     void showCaption();
     static int onFrameEnd(void* self) noexcept;
     static int onClickSoon(void* self) noexcept;
@@ -88,4 +94,5 @@ private:
     bool accessibleHeld_ = false;
     bool accessibleBehind_ = false; // a caption was shown while held since the last catch-up
     int64_t nextCatchUpUs_ = 0;     // monotonic time before which no catch-up is made
+    bool displayHeld_ = false;
 };

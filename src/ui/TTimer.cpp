@@ -1,86 +1,180 @@
-// TTimer.cpp: a periodic timer as a GLib source with an absolute ready time.
+// TTimer.cpp: periodic timers on one clock of the GLib main loop.
 #include "TTimer.h"
 
+#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include <glib.h>
 
 #include "Guard.h"
 #include "TApplication.h"
-#include "TimerSchedule.h"
 
 // GLib's own periodic timeout re-arms from the moment of dispatch, so each tick's lateness
-// shifts all later ones; a ready time taken from a fixed schedule does not drift.
+// shifts all later ones; due times taken from a fixed schedule do not drift.
 //
-// GLib turns a ready time into a poll timeout rounded up to the millisecond, so each tick would
-// also wake up to 1 ms late. A timerfd at the same absolute time wakes the poll within
-// microseconds. It sits in a source of its own that only wakes the loop and is never dispatched:
-// a source's own fds leave the poll set and rejoin it around each of its dispatches, and each of
-// those changes costs the idle loop an extra wake-up.
-struct TTimer::Source {
-    GSource base;
-    TTimer* owner;
-};
-
-namespace {
-
-struct Waker {
-    GSource base;
-    GPollFD poll;
-};
-
-// Empties the timerfd once it has fired; the timer's own ready time then makes it ready. Like
-// finalizeWaker, it reaches none of our code that could throw, so it needs no guard.
-int checkWaker(GSource* source) noexcept {
-    auto* waker = reinterpret_cast<Waker*>(source);
-    if (waker->poll.revents & G_IO_IN) {
-        uint64_t expirations = 0;
-        [[maybe_unused]] const ssize_t n = read(waker->poll.fd, &expirations, sizeof expirations);
+// GLib turns a due time into a poll timeout rounded up to the millisecond, so each tick would
+// also wake up to 1 ms late; a timerfd set to the same absolute time wakes the poll within
+// microseconds. All timers share one GLib source and one timerfd, armed for the earliest due
+// time, and both live as long as the process: a timer that starts, stops or restarts (the click's
+// timers do at every click) only sets that timerfd again, instead of making a source and a
+// descriptor and taking them out of the loop's poll set again.
+//
+// The source may be dispatched inside its own dispatch (a click processes events, and the hotkey
+// poll or the held-release poll tick there); each timer keeps its own ticks from overlapping.
+// Being recursive also keeps its descriptor in the poll set while it is dispatched, where GLib
+// would otherwise take it out and put it back, each time waking the loop once more.
+class TimerClock {
+public:
+    // Never destroyed: a timer may outlive the statics of this file at exit.
+    static TimerClock& get() {
+        static TimerClock& clock = *new TimerClock;
+        return clock;
     }
-    return FALSE;
+
+    void add(TTimer* timer) { timers_.push_back(timer); }
+    void remove(TTimer* timer) { std::erase(timers_, timer); }
+    bool alive(const TTimer* timer) const {
+        return std::find(timers_.begin(), timers_.end(), timer) != timers_.end();
+    }
+
+    // Sets the timerfd for the earliest due time of the timers that can tick then. A timer whose
+    // tick runs past its next due time waits for the tick's end, so the timerfd waits for others.
+    void update() {
+        const int64_t nowUs = g_get_monotonic_time();
+        int64_t earliest = 0;
+        bool fine = false;
+        for (const TTimer* timer : timers_) {
+            if (!timer->armed_ || (timer->ticking_ && timer->schedule_.due() <= nowUs))
+                continue;
+            if (earliest == 0 || timer->schedule_.due() < earliest)
+                earliest = timer->schedule_.due();
+            fine = fine || timer->periodUs_ != 0;
+        }
+        setSlack(fine);
+        if (earliest == setFor_ || fd_ < 0)
+            return;
+        setFor_ = earliest;
+        itimerspec at{};
+        at.it_value.tv_sec = static_cast<time_t>(earliest / 1000000);
+        at.it_value.tv_nsec = static_cast<long>(earliest % 1000000) * 1000;
+        // An all-zero time would disarm the timerfd instead; 0 means nothing is due.
+        if (earliest != 0 && at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0)
+            at.it_value.tv_nsec = 1;
+        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &at, nullptr);
+    }
+
+private:
+    struct Source {
+        GSource base;
+        GPollFD poll;
+    };
+
+    TimerClock() {
+        // Both clocks are CLOCK_MONOTONIC: GLib's monotonic time is that clock in microseconds.
+        // Without a timerfd (no descriptor left) the loop wakes at GLib's rounded times.
+        fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        static GSourceFuncs funcs = {&prepare, &check, &dispatch, nullptr, nullptr, nullptr};
+        GSource* source = g_source_new(&funcs, sizeof(Source));
+        g_source_set_can_recurse(source, TRUE);
+        auto* own = reinterpret_cast<Source*>(source);
+        own->poll = {fd_, G_IO_IN, 0};
+        if (fd_ >= 0)
+            g_source_add_poll(source, &own->poll);
+        g_source_attach(source, nullptr);
+        // Attached for the life of the process, so the loop holds it; our reference goes.
+        g_source_unref(source);
+    }
+
+    // The timer due first by nowUs that is not ticking; null when none is.
+    TTimer* due(int64_t nowUs) const {
+        TTimer* first = nullptr;
+        for (TTimer* timer : timers_)
+            if (timer->armed_ && !timer->ticking_ && timer->schedule_.due() <= nowUs &&
+                (!first || timer->schedule_.due() < first->schedule_.due()))
+                first = timer;
+        return first;
+    }
+
+    // Without a timerfd the poll's own timeout wakes the loop, rounded up to the millisecond.
+    static int prepare(GSource*, int* timeout) noexcept {
+        TimerClock& clock = get();
+        *timeout = -1;
+        const int64_t nowUs = g_get_monotonic_time();
+        if (clock.due(nowUs))
+            return TRUE;
+        if (clock.fd_ < 0)
+            for (const TTimer* timer : clock.timers_)
+                if (timer->armed_ && !timer->ticking_) {
+                    const auto ms = static_cast<int>((timer->schedule_.due() - nowUs + 999) / 1000);
+                    *timeout = *timeout < 0 ? ms : std::min(*timeout, ms);
+                }
+        return FALSE;
+    }
+
+    static int check(GSource* source) noexcept {
+        TimerClock& clock = get();
+        auto* own = reinterpret_cast<Source*>(source);
+        if (own->poll.revents & G_IO_IN) {
+            uint64_t expirations = 0;
+            [[maybe_unused]] const ssize_t n = read(clock.fd_, &expirations, sizeof expirations);
+            clock.setFor_ = 0;
+        }
+        if (clock.due(g_get_monotonic_time()))
+            return TRUE;
+        // Only timers that are ticking were due: the timerfd waits for the others, so that a
+        // loop nested in a tick (an error report's dialog) does not wake for them at once.
+        clock.update();
+        return FALSE;
+    }
+
+    static int dispatch(GSource*, GSourceFunc, gpointer) noexcept {
+        TimerClock& clock = get();
+        const int64_t nowUs = g_get_monotonic_time();
+        while (TTimer* timer = clock.due(nowUs)) {
+            // The next tick is scheduled first: the handler may stop or restart this timer.
+            timer->ticking_ = true;
+            timer->schedule_.advance(g_get_monotonic_time());
+            clock.update();
+            runGuarded([&] { timer->tick(); });
+            // A handler may have destroyed it (the process ending from an error report).
+            if (clock.alive(timer))
+                timer->ticking_ = false;
+        }
+        clock.update();
+        return G_SOURCE_CONTINUE;
+    }
+
+    // A poll finer than a millisecond would wake 50 µs late with the default timer slack.
+    void setSlack(bool fine) {
+        if (fine == fineSlack_)
+            return;
+        if (fine && defaultSlackNs_ < 0)
+            defaultSlackNs_ = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+        fineSlack_ = fine;
+        prctl(PR_SET_TIMERSLACK, fine ? 1UL : static_cast<unsigned long>(defaultSlackNs_), 0, 0, 0);
+    }
+
+    std::vector<TTimer*> timers_;
+    int fd_ = -1;
+    // The due time the timerfd is set for; 0 while it is not set.
+    int64_t setFor_ = 0;
+    bool fineSlack_ = false;
+    long defaultSlackNs_ = -1;
+};
+
+TTimer::TTimer() {
+    TimerClock::get().add(this);
 }
-
-void finalizeWaker(GSource* source) noexcept {
-    close(reinterpret_cast<Waker*>(source)->poll.fd);
-}
-
-// Empty when no timerfd could be made; the timer then wakes at GLib's rounded time.
-GlibSource newWaker() {
-    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd < 0)
-        return {};
-    static GSourceFuncs funcs = {nullptr, &checkWaker, nullptr, &finalizeWaker, nullptr, nullptr};
-    GSource* source = g_source_new(&funcs, sizeof(Waker));
-    auto* waker = reinterpret_cast<Waker*>(source);
-    waker->poll = {fd, G_IO_IN, 0};
-    g_source_add_poll(source, &waker->poll);
-    return GlibSource::attach(source);
-}
-
-} // namespace
-
-// Both clocks are CLOCK_MONOTONIC: GLib's monotonic time is that clock in microseconds.
-void TTimer::armAt(GSource* source, int64_t dueUs) {
-    g_source_set_ready_time(source, dueUs);
-    if (!waker_.get())
-        return;
-    itimerspec at{};
-    at.it_value.tv_sec = static_cast<time_t>(dueUs / 1000000);
-    at.it_value.tv_nsec = static_cast<long>(dueUs % 1000000) * 1000;
-    // An all-zero time would disarm the timerfd instead.
-    if (at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0)
-        at.it_value.tv_nsec = 1;
-    timerfd_settime(reinterpret_cast<Waker*>(waker_.get())->poll.fd, TFD_TIMER_ABSTIME, &at,
-                    nullptr);
-}
-
-TTimer::TTimer() = default;
 
 TTimer::~TTimer() {
-    disarm();
+    TimerClock& clock = TimerClock::get();
+    clock.remove(this);
+    clock.update();
 }
 
 void TTimer::SetEnabled(bool Enabled) {
@@ -100,36 +194,12 @@ void TTimer::SetInterval(unsigned Interval) {
 }
 
 void TTimer::rearm() {
-    disarm();
-    if (!enabled_ || interval_ == 0)
-        return;
-    static GSourceFuncs funcs = {nullptr, nullptr, &TTimer::dispatch, nullptr, nullptr, nullptr};
-    GSource* source = g_source_new(&funcs, sizeof(Source));
-    reinterpret_cast<Source*>(source)->owner = this;
-    waker_ = newWaker();
-    const int64_t periodUs = periodUs_ != 0 ? int64_t{periodUs_} : int64_t{interval_} * 1000;
-    schedule_ = std::make_unique<TimerSchedule>(g_get_monotonic_time(), periodUs);
-    // Set before attaching, so that the loop is not woken for it.
-    armAt(source, schedule_->due());
-    source_ = GlibSource::attach(source);
-}
-
-void TTimer::disarm() noexcept {
-    // Safe while this source is being dispatched: GLib keeps its own reference until then,
-    // and a destroyed source is never dispatched again. The waker stops at once.
-    waker_.reset();
-    source_.reset();
-}
-
-int TTimer::dispatch(GSource* source, GSourceFunc, gpointer) noexcept {
-    TTimer* timer = reinterpret_cast<Source*>(source)->owner;
-    // Schedule the next tick first: the handler may disarm or re-arm this timer. GLib does not
-    // dispatch a source again while its dispatch runs, so ticks of one source never overlap.
-    runGuarded([&] {
-        timer->armAt(source, timer->schedule_->advance(g_get_monotonic_time()));
-        timer->tick();
-    });
-    return G_SOURCE_CONTINUE;
+    armed_ = enabled_ && interval_ != 0;
+    if (armed_) {
+        const int64_t periodUs = periodUs_ != 0 ? int64_t{periodUs_} : int64_t{interval_} * 1000;
+        schedule_ = TimerSchedule(g_get_monotonic_time(), periodUs);
+    }
+    TimerClock::get().update();
 }
 
 void TTimer::tick() {

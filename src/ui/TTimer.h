@@ -2,12 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "GlibSource.h"
+#include "TimerSchedule.h"
 #include "Types.h"
-
-struct _GSource;
 
 class TTimer : public TObject {
 public:
@@ -35,20 +32,18 @@ public:
     bool TicksWhileReporting = false;
 
     // Whether a platform timer is armed; for tests.
-    bool armed() const { return source_.pending(); }
+    bool armed() const { return armed_; }
 
 private:
-    struct Source;
-    static int dispatch(_GSource* source, int (*)(void*), void*) noexcept;
-    void armAt(_GSource* source, int64_t dueUs);
+    friend class TimerClock;
     void rearm();
-    void disarm() noexcept;
     void tick();
 
     bool enabled_ = false;
     unsigned interval_ = 1000;
     unsigned periodUs_ = 0;
-    GlibSource source_;
-    GlibSource waker_; // wakes the loop at the due time; empty when no timerfd could be made
-    std::unique_ptr<class TimerSchedule> schedule_;
+    bool armed_ = false;
+    // Inside this timer's own tick: not ticked again until it returns.
+    bool ticking_ = false;
+    TimerSchedule schedule_{0, 1};
 };

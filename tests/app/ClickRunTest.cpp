@@ -246,6 +246,19 @@ TEST_F(ClickRun, ClicksAtTheTargetCountingDownThenReturnsToStart) {
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 3));
 }
 
+// A repaint between press and release would hold the release back: the count a click sets shows
+// once its release has gone out.
+TEST_F(ClickRun, TheCountdownOfAClickShowsOnceItsReleaseHasGoneOut) {
+    std::vector<std::string> shown;
+    for (const ClickPoint point : {kAfterMoveToTarget, kAfterPress, kAfterRelease})
+        stepped.at(2, point, [&] { shown.push_back(countdown()); });
+    enter("100", "200", 60, 3);
+    Form1->Button1->Click();
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(shown, (std::vector<std::string>{"3", "3", "2"}));
+    EXPECT_EQ(seen.countdown, (std::vector<std::string>{"", "3", "2", "1", ""}));
+}
+
 TEST_F(ClickRun, PointerComesBackToWhereTheTickFoundIt) {
     constexpr ScreenPoint kMovedBetweenClicks{700, 620};
     ScreenPoint afterFirstClick;

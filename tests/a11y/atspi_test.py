@@ -584,7 +584,24 @@ class Orca(RunScene, ToolCase):
         environment = dict(os.environ)
         # No speech server: Orca logs every utterance all the same.
         environment["SPEECHD_ADDRESS"] = "unix_socket:" + os.path.join(SESSION.work, "none")
-        self.orca = subprocess.Popen(["orca", "--replace", "--debug-file=" + self.log.path],
+        # Orca looks for the user's other Orcas anywhere on the machine (pgrep -x orca): --replace
+        # kills them, and without it Orca will not start beside one. This one belongs to the
+        # session alone: its pgrep finds none, and it keeps the interpreter's process name (it is
+        # started through it, and Orca names itself through setproctitle when that imports), so
+        # the user's own screen reader and the Orcas of other test runs on the machine neither
+        # stop it nor are stopped by it.
+        alone = os.path.join(SESSION.work, "orca-alone")
+        os.makedirs(alone, exist_ok=True)
+        with open(os.path.join(alone, "pgrep"), "w") as pgrep:
+            pgrep.write("#!/bin/sh\nexit 1\n")
+        os.chmod(os.path.join(alone, "pgrep"), 0o755)
+        with open(os.path.join(alone, "setproctitle.py"), "w") as title:
+            title.write("def setproctitle(title):\n    pass\n")
+        environment["PATH"] = alone + os.pathsep + environment.get("PATH", "")
+        environment["PYTHONPATH"] = os.pathsep.join(
+            filter(None, [alone, environment.get("PYTHONPATH")]))
+        self.orca = subprocess.Popen([sys.executable, shutil.which("orca"), "--replace",
+                                      "--debug-file=" + self.log.path],
                                      env=environment, stdin=subprocess.DEVNULL,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      preexec_fn=die_with_this_process)

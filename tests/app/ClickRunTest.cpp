@@ -1,5 +1,6 @@
 // ClickRunTest.cpp: the click run driven through Form1's controls, watched by a recorder window.
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -48,8 +49,9 @@ public:
     SteppedServices() { setInputServices(this); }
     ~SteppedServices() override { setInputServices(nullptr); }
 
-    // Passes are counted from the last reset; every click makes four while the delay is longer
-    // than the settle time. A click that finds the pointer still on the target makes no motion.
+    // Passes are counted from the last reset; every click makes four while each tick finds the
+    // last click at rest (see ClickRun::ticksOnlyAtRest). A click that finds the pointer still on
+    // the target makes no motion.
     void reset() {
         passes_ = 0;
         steps_.clear();
@@ -156,6 +158,35 @@ protected:
         ASSERT_TRUE(gui.letTicksPass(n, [&] { noteSeen(); }));
     }
 
+    // From now on a tick of the run that comes before the last click is at rest (its move back
+    // made) is dropped, as if it had come later. On a busy machine the end of the settle time and
+    // the next tick fall due in one pass of the loop, and the tick goes first: that click then
+    // starts on the target, makes one pass less, and steps planned by click land in another one.
+    void ticksOnlyAtRest() {
+        auto tick = std::move(Form1->Timer2->OnTimer);
+        Form1->Timer2->OnTimer = [tick](TObject* sender) {
+            if (Click.atRest())
+                tick(sender);
+        };
+    }
+
+    // The countdown showed `shown` (blank, each run's counts, blank), where a count may be
+    // missing unless it is the first of its run: a count that the next one replaces within a
+    // frame is never drawn, and on a busy machine a late tick can be followed closely by one on
+    // time, at any delay.
+    void expectCountdownShown(const std::vector<std::string>& shown) {
+        std::size_t matched = 0;
+        bool fits = true;
+        for (std::size_t i = 0; i < shown.size() && fits; ++i) {
+            if (matched < seen.countdown.size() && seen.countdown[matched] == shown[i])
+                ++matched;
+            else
+                fits = i > 0 && !shown[i].empty() && !shown[i - 1].empty();
+        }
+        EXPECT_TRUE(fits && matched == seen.countdown.size())
+            << "the countdown showed " << testing::PrintToString(seen.countdown);
+    }
+
     // Waits until the pointer is home again: after a run it stays on the target for the settle
     // time, or longer while the application holds the release back.
     bool pointerBackHome() {
@@ -240,7 +271,7 @@ TEST_F(ClickRun, ClicksAtTheTargetCountingDownThenReturnsToStart) {
     EXPECT_TRUE(running());
     EXPECT_EQ(countdown(), "") << "the start itself shows no count";
     ASSERT_TRUE(pumpUntilIdle());
-    EXPECT_EQ(seen.countdown, (std::vector<std::string>{"", "3", "2", "1", ""}));
+    expectCountdownShown({"", "3", "2", "1", ""});
     EXPECT_EQ(seen.button, (std::vector<std::string>{"Stop (F2)", "Start (F2)"}));
     expectPointerHomeOrAt({{100, 200}});
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 3));
@@ -270,7 +301,7 @@ TEST_F(ClickRun, PointerComesBackToWhereTheTickFoundIt) {
         // Before the next tick: that one finds the pointer here.
         x.warpPointer(kMovedBetweenClicks.x, kMovedBetweenClicks.y);
     });
-    // Long enough for the move back to come well before the next click on a busy machine.
+    ticksOnlyAtRest();
     enter("100", "200", 60, 2);
     Form1->Button1->Click();
     ASSERT_TRUE(pumpUntilIdle());
@@ -400,12 +431,13 @@ TEST_P(StopDuringAClick, LetsItFinishAndNothingFollows) {
         Form1->Button1->Click();
         stoppedAtOnce = idle();
     });
+    ticksOnlyAtRest();
     enter("100", "200", 60, 5);
     Form1->Button1->Click();
     ASSERT_TRUE(pumpWatching([&] { return idle(); }));
     EXPECT_TRUE(stoppedAtOnce) << "Stop did not show at once";
-    // Several of the old run's periods pass.
-    letTicksPass(5);
+    // Three of the old run's periods pass.
+    letTicksPass(18);
     EXPECT_TRUE(idle());
     EXPECT_FALSE(leftButtonDown(x));
     expectPointerHomeOrAt({{100, 200}});
@@ -425,16 +457,13 @@ TEST_F(ClickRun, StopAndStartInsideOneTickBeginsAFullRunAtTheNewTarget) {
         enter("150", "250", 60, 2);
         Form1->Button1->Click();
     });
+    ticksOnlyAtRest();
     enter("100", "200", 60, 3);
     Form1->Button1->Click();
     ASSERT_TRUE(pumpUntilIdle());
     // The interrupted tick's "2" is cleared by the stop within the same pass, so it is never
-    // seen; the new run may tick inside the rest of that tick when the machine is slow.
-    std::vector<std::string> counts;
-    for (const std::string& shown : seen.countdown)
-        if (!shown.empty())
-            counts.push_back(shown);
-    EXPECT_EQ(counts, (std::vector<std::string>{"3", "2", "1"}));
+    // seen; the new run counts its own two.
+    expectCountdownShown({"", "3", "", "2", "1", ""});
     expectPointerHomeOrAt({{100, 200}, {150, 250}});
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 2) + clicksAt(150, 250, 2));
 }
@@ -450,7 +479,7 @@ TEST_F(ClickRun, EditsDuringARunChangeNothingUntilTheNextStart) {
         }
         return idle();
     }));
-    EXPECT_EQ(seen.countdown, (std::vector<std::string>{"", "3", "2", "1", ""}));
+    expectCountdownShown({"", "3", "2", "1", ""});
     EXPECT_EQ(Form1->Timer2->Interval(), 20u) << "the run took the new delay";
     EXPECT_EQ(leftClicks(), clicksAt(100, 200, 3));
 

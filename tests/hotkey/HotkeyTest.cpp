@@ -1,5 +1,4 @@
 // HotkeyTest.cpp: F11 and F2 pressed on the X server's keyboard, as the tool's poll sees them.
-#include <chrono>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -129,15 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
                     F2Case{"ControlF2Held", {XK_Control_L}, "DD", {true, true}}),
     twtest::CaseNamer());
 
-// A tap held for a time, across two or three of the live poll's ticks.
-class F2Held : public MainWindowFixture, public testing::WithParamInterface<int> {
-protected:
-    // Runs the event loop for a time: the input under test is timed, not the wait for a result.
-    void pumpFor(std::chrono::milliseconds time) {
-        const auto end = std::chrono::steady_clock::now() + time;
-        ASSERT_TRUE(gui.pumpUntil([&] { return std::chrono::steady_clock::now() >= end; }));
-    }
-};
+// A tap held across two or three of the live poll's ticks. Counted in polls, not timed: on a busy
+// machine a hold of a given time may span fewer polls, or none.
+class F2Held : public MainWindowFixture, public testing::WithParamInterface<int> {};
 
 TEST_P(F2Held, TogglesTheRunOnce) {
     setFields(std::to_string(kTarget.x), std::to_string(kTarget.y));
@@ -149,11 +142,8 @@ TEST_P(F2Held, TogglesTheRunOnce) {
         poll(sender);
         runningAfterPoll.push_back(running());
     };
-    // Pressed shortly before a poll is due, so that even the shortest hold spans two polls.
-    ASSERT_TRUE(waitPolls(1));
-    pumpFor(std::chrono::milliseconds(80));
     press(XK_F2);
-    pumpFor(std::chrono::milliseconds(GetParam()));
+    ASSERT_TRUE(waitPolls(GetParam()));
     release(XK_F2);
     // The first poll after the release has seen the key up, the second shows it stays so.
     ASSERT_TRUE(waitPolls(2));
@@ -169,9 +159,9 @@ TEST_P(F2Held, TogglesTheRunOnce) {
     Form1->Button1->Click();
 }
 
-INSTANTIATE_TEST_SUITE_P(Hotkeys, F2Held, testing::Values(150, 170, 250),
+INSTANTIATE_TEST_SUITE_P(Hotkeys, F2Held, testing::Values(2, 3),
                          [](const testing::TestParamInfo<int>& info) {
-                             return std::to_string(info.param) + "ms";
+                             return std::to_string(info.param) + "Polls";
                          });
 
 TEST_F(Hotkeys, F11AndF2TogetherFromRestStartTheRunAtThePointer) {

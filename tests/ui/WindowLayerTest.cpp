@@ -15,6 +15,7 @@
 
 #include "CaseName.h"
 #include "DialogAnswerer.h"
+#include "FrameHold.h"
 #include "GlibSource.h"
 #include "Guard.h"
 #include "GuiSession.h"
@@ -342,17 +343,18 @@ TEST_F(Hover, PassingPointerRedrawsNothingAndAPointerThatStaysShows) {
 
 TEST_F(Hover, CrossingsQueuedBehindAStalledLoopStillPassUnseen) {
     countChanges();
-    // The pass proves something only when the way back was queued before the hold was due; a
-    // machine that stalls in between makes the pointer truly stay away, so try again then.
-    bool queuedInTime = false;
-    for (int attempt = 0; attempt < 10 && !queuedInTime; ++attempt) {
+    // The pass proves something only when the loop did not run on past the hold's end while it
+    // took the way out: a machine that stalls there makes the pointer truly stay away, so try
+    // again then. Once the loop has stopped, it does not matter when the way back is queued.
+    bool stillHeld = false;
+    for (int attempt = 0; attempt < 50 && !stillHeld; ++attempt) {
         restOnButton();
         stateChanges = activeChanges = 0;
         const int64_t from = g_get_monotonic_time();
         client.warpPointer(kAwayX, kAwayY);
         gui.settle();
+        stillHeld = g_get_monotonic_time() - from < kFrameUs;
         client.warpPointer(onButton.x, onButton.y);
-        queuedInTime = g_get_monotonic_time() - from < 6000;
         // The way back waits in the queue while the GUI thread is busy for longer than the hold.
         const int64_t until = g_get_monotonic_time() + 20000;
         while (g_get_monotonic_time() < until) {
@@ -360,7 +362,7 @@ TEST_F(Hover, CrossingsQueuedBehindAStalledLoopStillPassUnseen) {
         gui.settle();
         ASSERT_TRUE(gui.letTicksPass(3));
     }
-    ASSERT_TRUE(queuedInTime) << "the machine stalled in every attempt";
+    ASSERT_TRUE(stillHeld) << "the machine stalled in every attempt";
     EXPECT_EQ(stateChanges, 0);
     EXPECT_EQ(activeChanges, 0);
     EXPECT_EQ(state(), GTK_STATE_PRELIGHT);

@@ -12,6 +12,7 @@ import argparse
 import ctypes
 import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -462,8 +463,10 @@ class OrcaLog:
             self.lines += [line.decode(errors="replace").rstrip("\r") for line in complete]
 
     def utterances(self):
-        return [line.split("SPEECH OUTPUT: ", 1)[1] for line in list(self.lines)
+        said = [line.split("SPEECH OUTPUT: ", 1)[1] for line in list(self.lines)
                 if "SPEECH OUTPUT: " in line]
+        # Orca 48 quotes each utterance and adds its voice settings: 'text' {...}.
+        return [re.sub(r"^'(.*)' \{.*\}$", r"\1", text) for text in said]
 
     def close(self):
         os.close(self.slave)
@@ -471,8 +474,8 @@ class OrcaLog:
 
 
 class Orca(RunScene, ToolCase):
-    """What Orca 43 itself says: the fields with their captions as Tab reaches them, and a run's
-    start and end while another window has the focus."""
+    """What Orca itself says, 43 and 48: the fields with their captions as Tab reaches them, and a
+    run's start and end while another window has the focus."""
 
     def setUp(self):
         if not shutil.which("orca"):
@@ -511,6 +514,19 @@ class Orca(RunScene, ToolCase):
             return False
         return wait_for(heard, deadline=60.0, pump=pump)
 
+    def announces(self, text):
+        """Waits for a notification of text, after the last utterance found: Orca 43 says
+        "notification" and the text as one utterance, Orca 48 as two in a row."""
+        def heard():
+            said = self.log.utterances()
+            for i in range(self.spoken, len(said)):
+                before = said[i - 1].strip() if i > self.spoken else ""
+                if text in said[i] and ("notification" in said[i] or before == "notification"):
+                    self.spoken = i + 1
+                    return True
+            return False
+        return wait_for(heard, deadline=60.0, pump=pump)
+
     def tap(self, keysym):
         self.keys.key(keysym, True)
         self.keys.key(keysym, False)
@@ -523,7 +539,8 @@ class Orca(RunScene, ToolCase):
                  (XK_TAB, ("Y:", "text")),
                  (XK_TAB, ("delay before click:", "50", "spin button")), (None, ("milli sec",)),
                  (XK_TAB, ("repeat count:", "100", "spin button")),
-                 (XK_TAB, ("Start (F2)", "push button"))]
+                 # Orca 43 says "push button", Orca 48 "button".
+                 (XK_TAB, ("Start (F2)", "button"))]
         for key, parts in steps:
             if key:
                 self.tap(key)
@@ -534,10 +551,10 @@ class Orca(RunScene, ToolCase):
         recorder = self.start_recorder()
         try:
             self.keys.key(XK_F2, True)
-            started = self.says("notification", "Clicking started")
+            started = self.announces("Clicking started")
             self.keys.key(XK_F2, False)
             self.assertTrue(started, "heard %s" % self.log.utterances())
-            self.assertTrue(self.says("notification", "Clicking finished"),
+            self.assertTrue(self.announces("Clicking finished"),
                             "heard %s" % self.log.utterances())
         finally:
             recorder.terminate()

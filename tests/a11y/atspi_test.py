@@ -468,6 +468,13 @@ class OrcaLog:
         # Orca 48 quotes each utterance and adds its voice settings: 'text' {...}.
         return [re.sub(r"^'(.*)' \{.*\}$", r"\1", text) for text in said]
 
+    def listens_for(self, *events):
+        """Whether Orca has registered for each event: a line follows its registration's."""
+        lines = list(self.lines)
+        done = {line.split("registering listener for: ", 1)[1].strip()
+                for line in lines[:-1] if "EVENT MANAGER: registering listener for: " in line}
+        return all(event in done for event in events)
+
     def close(self):
         os.close(self.slave)
         os.close(self.master)
@@ -476,6 +483,9 @@ class OrcaLog:
 class Orca(RunScene, ToolCase):
     """What Orca itself says, 43 and 48: the fields with their captions as Tab reaches them, and a
     run's start and end while another window has the focus."""
+
+    # The events that the tests hear the tool by: focus, a window activated, a notification shown.
+    HEARD = ("object:state-changed:focused", "window:activate", "object:state-changed:showing")
 
     def setUp(self):
         if not shutil.which("orca"):
@@ -490,6 +500,9 @@ class Orca(RunScene, ToolCase):
                                      preexec_fn=die_with_this_process)
         self.spoken = 0
         self.assertTrue(self.says("Screen reader on"), "Orca did not start")
+        # Orca 48 says so before it listens; what the tool shows first must not pass unheard.
+        self.assertTrue(wait_for(lambda: self.log.listens_for(*self.HEARD), deadline=60.0,
+                                 pump=pump), "Orca does not listen")
         super().setUp()
         self.keys = XKeys()
 
@@ -549,6 +562,10 @@ class Orca(RunScene, ToolCase):
     def test_speaks_the_start_and_end_of_a_run_that_f2_starts_elsewhere(self):
         self.fill()
         recorder = self.start_recorder()
+        # F2 stays down until Orca has spoken: no autorepeat, whose hundreds of key events Orca
+        # would read out one by one long after this test.
+        self.keys.x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+        self.keys.x11.XAutoRepeatOff(self.keys.display)
         try:
             self.keys.key(XK_F2, True)
             started = self.announces("Clicking started")
@@ -557,6 +574,8 @@ class Orca(RunScene, ToolCase):
             self.assertTrue(self.announces("Clicking finished"),
                             "heard %s" % self.log.utterances())
         finally:
+            self.keys.x11.XAutoRepeatOn.argtypes = [ctypes.c_void_p]
+            self.keys.x11.XAutoRepeatOn(self.keys.display)
             recorder.terminate()
             recorder.wait()
             recorder.stdout.close()

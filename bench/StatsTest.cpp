@@ -97,9 +97,9 @@ TEST(PeriodStats, TooFewClicksGiveCountsAndZeros) {
 
 TEST(PeriodStats, ALongRunIsTakenInOnePass) {
     // 100 000 clicks at 1 ms, as the soak makes them.
-    std::vector<uint64_t> times;
-    for (uint64_t i = 0; i < 100000; ++i)
-        times.push_back(i * 1000);
+    std::vector<uint64_t> times(100000);
+    for (std::size_t i = 0; i < times.size(); ++i)
+        times[i] = i * 1000;
     const PeriodStats s = periodStats(times, 1);
     EXPECT_EQ(s.clicks, 100000u);
     EXPECT_NEAR(s.clicksPerSecond, 1000, 1e-6);

@@ -96,13 +96,22 @@ BENCHMARK(connectionAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(oneEventPerXlibConnection)->Unit(benchmark::kMicrosecond);
 BENCHMARK(keptConnectionFloor)->Unit(benchmark::kMicrosecond);
 
+// A run that did not finish: Google Benchmark 1.8 renamed Run::error_occurred to Run::skipped
+// (Debian 12 has 1.7, Debian 13 1.9), so the field is asked for by name.
+template <class BenchmarkRun> bool stoppedEarly(const BenchmarkRun& run) {
+    if constexpr (requires { run.skipped; })
+        return run.skipped != decltype(run.skipped){};
+    else
+        return run.error_occurred;
+}
+
 // Prints as usual and keeps each benchmark's time per iteration; with repetitions, the median.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+            if (!stoppedEarly(run) && run.run_type == Run::RT_Iteration) {
                 samples_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
                 if (const auto server = run.counters.find("server_us");
                     server != run.counters.end())

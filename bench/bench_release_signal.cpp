@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,6 +134,12 @@ double clickRate(twtest::Recorder& recorder, std::size_t clicks) {
     return static_cast<double>(clicks) / (us / 1e6);
 }
 
+// The X server's CPU time so far in microseconds; not a number once it is gone.
+double serverCpuUs(pid_t pid) {
+    const auto stat = twtest::procStat(pid);
+    return stat ? stat->cpuSeconds * 1e6 : std::nan("");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -193,7 +200,7 @@ int main(int argc, char** argv) {
         std::vector<uint64_t> knownUs;
         int totalQueries = 0;
         const double cpuBefore = selfCpuUs();
-        const double serverBefore = twtest::procStat(server.pid())->cpuSeconds;
+        const double serverBefore = serverCpuUs(server.pid());
         const uint64_t startUs = monoUs();
         for (int i = 0; i < clicks; ++i) {
             x.pressButton(1);
@@ -203,7 +210,7 @@ int main(int argc, char** argv) {
         }
         const double seconds = static_cast<double>(monoUs() - startUs) / 1e6;
         const double cpuUs = selfCpuUs() - cpuBefore;
-        const double serverUs = (twtest::procStat(server.pid())->cpuSeconds - serverBefore) * 1e6;
+        const double serverUs = serverCpuUs(server.pid()) - serverBefore;
         recorder.waitForCount(twtest::Event::ButtonUp, static_cast<std::size_t>(clicks));
         const std::vector<twtest::Event> releases = recorder.events(twtest::Event::ButtonUp);
         std::vector<double> lateUs;

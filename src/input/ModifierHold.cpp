@@ -34,11 +34,11 @@ ModifierHold::~ModifierHold() noexcept {
     if (!held_ || !GlobalKeyInput)
         return;
     held_ = false;
-    // We only get here while the operation's own error is on its way to the caller; a second
-    // error from the release cannot travel beside it, and the first one is the one that matters.
     try {
         GlobalKeyInput->ReleaseModifiers(shift_);
     } catch (...) {
+        // Dropped: we only get here while the operation's own error is on its way to the caller;
+        // a second error from the release cannot travel beside it, and the first one matters.
     }
 }
 

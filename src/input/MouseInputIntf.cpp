@@ -61,11 +61,11 @@ void TMouseInput::ReleaseHeldButtons() noexcept {
     for (const TMouseButton button : {mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2}) {
         if (!(heldButtons_ & bitOf(button)))
             continue;
-        // The process is ending and nothing can be reported any more; one release that fails
-        // must not keep the others from going out.
         try {
             sendRelease(button);
         } catch (...) {
+            // Dropped: the process is ending and nothing can be reported any more; one release
+            // that fails must not keep the others from going out.
         }
     }
 }

@@ -12,6 +12,7 @@ import argparse
 import ctypes
 import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -565,8 +566,17 @@ class OrcaLog:
             self.lines += [line.decode(errors="replace").rstrip("\r") for line in complete]
 
     def utterances(self):
-        return [line.split("SPEECH OUTPUT: ", 1)[1] for line in list(self.lines)
+        said = [line.split("SPEECH OUTPUT: ", 1)[1] for line in list(self.lines)
                 if "SPEECH OUTPUT: " in line]
+        # Orca 48 quotes each utterance and adds its voice settings: 'text' {...}.
+        return [re.sub(r"^'(.*)' \{.*\}$", r"\1", text) for text in said]
+
+    def listens_for(self, *events):
+        """Whether Orca has registered for each event: a line follows its registration's."""
+        lines = list(self.lines)
+        done = {line.split("registering listener for: ", 1)[1].strip()
+                for line in lines[:-1] if "EVENT MANAGER: registering listener for: " in line}
+        return all(event in done for event in events)
 
     def close(self):
         os.close(self.slave)
@@ -574,8 +584,11 @@ class OrcaLog:
 
 
 class Orca(RunScene, ToolCase):
-    """What Orca 43 itself says: the fields with their captions as Tab reaches them, and a run's
-    start and end while another window has the focus."""
+    """What Orca itself says, 43 and 48: the fields with their captions as Tab reaches them, and a
+    run's start and end while another window has the focus."""
+
+    # The events that the tests hear the tool by: focus, a window activated, a notification shown.
+    HEARD = ("object:state-changed:focused", "window:activate", "object:state-changed:showing")
 
     def setUp(self):
         if not shutil.which("orca"):
@@ -607,6 +620,9 @@ class Orca(RunScene, ToolCase):
                                      preexec_fn=die_with_this_process)
         self.spoken = 0
         self.assertTrue(self.says("Screen reader on"), "Orca did not start")
+        # Orca 48 says so before it listens; what the tool shows first must not pass unheard.
+        self.assertTrue(wait_for(lambda: self.log.listens_for(*self.HEARD), deadline=60.0,
+                                 pump=pump), "Orca does not listen")
         super().setUp()
         self.keys = XKeys()
 
@@ -631,6 +647,19 @@ class Orca(RunScene, ToolCase):
             return False
         return wait_for(heard, deadline=60.0, pump=pump)
 
+    def announces(self, text):
+        """Waits for a notification of text, after the last utterance found: Orca 43 says
+        "notification" and the text as one utterance, Orca 48 as two in a row."""
+        def heard():
+            said = self.log.utterances()
+            for i in range(self.spoken, len(said)):
+                before = said[i - 1].strip() if i > self.spoken else ""
+                if text in said[i] and ("notification" in said[i] or before == "notification"):
+                    self.spoken = i + 1
+                    return True
+            return False
+        return wait_for(heard, deadline=60.0, pump=pump)
+
     def tap(self, keysym):
         self.keys.key(keysym, True)
         self.keys.key(keysym, False)
@@ -643,7 +672,8 @@ class Orca(RunScene, ToolCase):
                  (XK_TAB, ("Y:", "text")),
                  (XK_TAB, ("delay before click:", "50", "spin button")), (None, ("milli sec",)),
                  (XK_TAB, ("repeat count:", "100", "spin button")),
-                 (XK_TAB, ("Start (F2)", "push button"))]
+                 # Orca 43 says "push button", Orca 48 "button".
+                 (XK_TAB, ("Start (F2)", "button"))]
         for key, parts in steps:
             if key:
                 self.tap(key)
@@ -667,14 +697,20 @@ class Orca(RunScene, ToolCase):
     def test_speaks_the_start_and_end_of_a_run_that_f2_starts_elsewhere(self):
         self.fill()
         recorder = self.start_recorder()
+        # F2 stays down until Orca has spoken: no autorepeat, whose hundreds of key events Orca
+        # would read out one by one long after this test.
+        self.keys.x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+        self.keys.x11.XAutoRepeatOff(self.keys.display)
         try:
             self.keys.key(XK_F2, True)
-            started = self.says("notification", "Clicking started")
+            started = self.announces("Clicking started")
             self.keys.key(XK_F2, False)
             self.assertTrue(started, "heard %s" % self.log.utterances())
-            self.assertTrue(self.says("notification", "Clicking finished"),
+            self.assertTrue(self.announces("Clicking finished"),
                             "heard %s" % self.log.utterances())
         finally:
+            self.keys.x11.XAutoRepeatOn.argtypes = [ctypes.c_void_p]
+            self.keys.x11.XAutoRepeatOn(self.keys.display)
             recorder.terminate()
             recorder.wait()
             recorder.stdout.close()

@@ -112,12 +112,10 @@ void savePng(const Picture& p, const std::string& path) {
     g_object_unref(pixbuf);
 }
 
-// Pixels that differ between two pictures of the same size.
-int differingPixels(const Picture& a, const Picture& b) {
-    int n = 0;
-    for (std::size_t i = 0; i + 2 < a.rgb.size() && i + 2 < b.rgb.size(); i += 3)
-        n += a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2];
-    return n;
+// An RGB colour as 0x00BBGGRR, as the window layer writes colours.
+uint32_t colorAt(const Picture& p, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 3;
+    return p.rgb[i] | p.rgb[i + 1] << 8 | p.rgb[i + 2] << 16;
 }
 
 // The tool's window in this process, on a private server set up as `desktop` says. The toolkit
@@ -229,23 +227,6 @@ protected:
     }
 };
 
-// At 96 dpi with the toolkit's default font the window is the one it always was, to the pixel.
-// TAPWRIGHT_WRITE_REFERENCE=PATH writes the picture taken, to make a new reference.
-TEST_F(OneDesktop, At96DpiWithTheDefaultFontTheWindowIsPixelIdenticalToTheReference) {
-    ToolOnDesktop tool(Desktop{});
-    const Picture shown = tool.drawnWindow();
-    if (const char* out = std::getenv("TAPWRIGHT_WRITE_REFERENCE"))
-        savePng(shown, out);
-    const Picture reference = loadPng(TW_REFERENCE_DIR "/main-window-96dpi.png");
-    ASSERT_EQ(shown.width, reference.width);
-    ASSERT_EQ(shown.height, reference.height);
-    const int differing = differingPixels(shown, reference);
-    if (differing != 0)
-        savePng(shown, testing::TempDir() + "main-window-96dpi-shown.png");
-    EXPECT_EQ(differing, 0) << "the picture taken is in " << testing::TempDir()
-                            << "main-window-96dpi-shown.png";
-}
-
 // A rectangle in the client area's coordinates.
 struct Area {
     int x = 0, y = 0, width = 0, height = 0;
@@ -255,10 +236,68 @@ struct Area {
         return x >= outer.x && y >= outer.y && right() <= outer.right() &&
                bottom() <= outer.bottom();
     }
+    bool contains(int px, int py) const {
+        return px >= x && py >= y && px < right() && py < bottom();
+    }
 };
 
 std::ostream& operator<<(std::ostream& out, const Area& a) {
     return out << a.width << "x" << a.height << "+" << a.x << "+" << a.y;
+}
+
+// Where a label's text is drawn and how large it is: the text's own extent, whatever the label
+// was allocated. Labels have no X window, so their coordinates are the client area's.
+Area textOfLabel(GtkWidget* label) {
+    gint x = 0, y = 0;
+    gtk_label_get_layout_offsets(GTK_LABEL(label), &x, &y);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(gtk_label_get_layout(GTK_LABEL(label)), nullptr, &logical);
+    return {x + logical.x, y + logical.y, logical.width, logical.height};
+}
+
+// Below the baseline of an underlined label's text, across the text: where its underline lies.
+// Pango places the line from the font's metrics, which do not change, but shades it as its
+// release does (1.50 anti-aliases it, 1.56 draws it solid).
+Area underlineOfLabel(GtkWidget* label) {
+    gint x = 0, y = 0;
+    gtk_label_get_layout_offsets(GTK_LABEL(label), &x, &y);
+    const Area text = textOfLabel(label);
+    const int baseline =
+        y + pango_layout_get_baseline(gtk_label_get_layout(GTK_LABEL(label))) / PANGO_SCALE;
+    return {text.x, baseline, text.width, text.bottom() - baseline};
+}
+
+// Pixels that differ between two pictures of the same size. Inside `shadeFree` a pixel counts
+// only where one picture draws something (a colour other than `background`) and the other does
+// not: what is drawn there must not move, but its shade may differ.
+int differingPixels(const Picture& a, const Picture& b, const Area& shadeFree,
+                    uint32_t background) {
+    int n = 0;
+    for (int y = 0; y < a.height && y < b.height; ++y)
+        for (int x = 0; x < a.width && x < b.width; ++x) {
+            const uint32_t pa = colorAt(a, x, y), pb = colorAt(b, x, y);
+            n += shadeFree.contains(x, y) ? (pa != background) != (pb != background) : pa != pb;
+        }
+    return n;
+}
+
+// At 96 dpi with the toolkit's default font the window is the one it always was, to the pixel;
+// only the link's underline may be shaded otherwise, in the same place.
+// TAPWRIGHT_WRITE_REFERENCE=PATH writes the picture taken, to make a new reference.
+TEST_F(OneDesktop, At96DpiWithTheDefaultFontTheWindowIsPixelIdenticalToTheReference) {
+    ToolOnDesktop tool(Desktop{});
+    const Picture shown = tool.drawnWindow();
+    if (const char* out = std::getenv("TAPWRIGHT_WRITE_REFERENCE"))
+        savePng(shown, out);
+    const Picture reference = loadPng(TW_REFERENCE_DIR "/main-window-96dpi.png");
+    ASSERT_EQ(shown.width, reference.width);
+    ASSERT_EQ(shown.height, reference.height);
+    const Area underline = underlineOfLabel(Form1->Label10->Handle());
+    const int differing = differingPixels(shown, reference, underline, colorAt(reference, 1, 1));
+    if (differing != 0)
+        savePng(shown, testing::TempDir() + "main-window-96dpi-shown.png");
+    EXPECT_EQ(differing, 0) << "the picture taken is in " << testing::TempDir()
+                            << "main-window-96dpi-shown.png";
 }
 
 // Pixels two areas share across and down; 0 when they do not meet.
@@ -271,16 +310,6 @@ Area allocationOf(GtkWidget* widget) {
     GtkAllocation a;
     gtk_widget_get_allocation(widget, &a);
     return {a.x, a.y, a.width, a.height};
-}
-
-// Where a label's text is drawn and how large it is: the text's own extent, whatever the label
-// was allocated. Labels have no X window, so their coordinates are the client area's.
-Area textOfLabel(GtkWidget* label) {
-    gint x = 0, y = 0;
-    gtk_label_get_layout_offsets(GTK_LABEL(label), &x, &y);
-    PangoRectangle logical;
-    pango_layout_get_pixel_extents(gtk_label_get_layout(GTK_LABEL(label)), nullptr, &logical);
-    return {x + logical.x, y + logical.y, logical.width, logical.height};
 }
 
 // The text of an entry or spin box, in the client area's coordinates.
@@ -473,12 +502,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Wider than the screen: its left edge on the screen's.
         PlacementCase{"Sans20On640x480", {"", kSans20, "640x480x24"}, {0, 64, 674, 416}}),
     twtest::CaseNamer());
-
-// An RGB colour as 0x00BBGGRR, as the window layer writes colours.
-uint32_t colorAt(const Picture& p, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 3;
-    return p.rgb[i] | p.rgb[i + 1] << 8 | p.rgb[i + 2] << 16;
-}
 
 struct ThemeCase {
     const char* name;

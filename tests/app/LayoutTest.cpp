@@ -88,6 +88,16 @@ struct KeyCase {
     guint key;
 };
 
+// Presses and releases a key in a widget's window, as a user's key reaches the field that has
+// the focus. GTK 2's gtk_test_widget_send_key sends the same events, but leaks the list of child
+// windows it looks through; from GLib 2.76 on (Debian 13) list nodes are plain malloc blocks, and
+// LeakSanitizer reports them with a stack cut short inside GLib, which no suppression can name.
+bool pressKey(GtkWidget* widget, guint key) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    return gdk_test_simulate_key(window, -1, -1, key, GdkModifierType(0), GDK_KEY_PRESS) &&
+           gdk_test_simulate_key(window, -1, -1, key, GdkModifierType(0), GDK_KEY_RELEASE);
+}
+
 class EnterOrEscapeInAField : public MainWindowFixture,
                               public testing::WithParamInterface<KeyCase> {};
 
@@ -95,8 +105,7 @@ TEST_P(EnterOrEscapeInAField, DoesNotPressStart) {
     // Filled in, so that a press of Start would start a run and show "Stop (F2)".
     setFields("100", "200");
     gtk_widget_grab_focus(Form1->Edit_Y->Handle());
-    ASSERT_TRUE(
-        gtk_test_widget_send_key(Form1->Edit_Y->Handle(), GetParam().key, GdkModifierType(0)));
+    ASSERT_TRUE(pressKey(Form1->Edit_Y->Handle(), GetParam().key));
     gui.settle();
     EXPECT_EQ(shownText(Form1->Button1), "Start (F2)");
 }

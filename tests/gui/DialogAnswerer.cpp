@@ -24,6 +24,7 @@ DialogAnswerer::DialogAnswerer(int response, std::function<void()> whileOpen)
 
 std::vector<std::string> DialogAnswerer::texts() const {
     std::vector<std::string> texts;
+    texts.reserve(shown_.size());
     for (const Shown& s : shown_)
         texts.push_back(s.text);
     return texts;

@@ -120,6 +120,7 @@ ChildProcess::ChildProcess(std::vector<std::string> argv,
         throw std::runtime_error("ChildProcess: program not found: " + argv_[0] + " (PATH=" + path +
                                  ")");
     std::vector<char*> argp;
+    argp.reserve(argv_.size() + 1);
     for (auto& a : argv_)
         argp.push_back(a.data());
     argp.push_back(nullptr);

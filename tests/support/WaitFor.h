@@ -17,7 +17,7 @@ namespace twtest {
 // generous: only a failure waits them out.
 template <class Pred, class Pump>
 requires std::invocable<Pump&>
-bool waitFor(Pred pred, std::chrono::milliseconds deadline, Pump pump,
+bool waitFor(Pred&& pred, std::chrono::milliseconds deadline, Pump&& pump,
              std::chrono::milliseconds poll = std::chrono::milliseconds(1)) {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (true) {

@@ -29,6 +29,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,9 +44,38 @@
 namespace {
 
 volatile sig_atomic_t stopRequested = 0;
+// The signal mask outside the writes and ppoll (SIGTERM and SIGINT blocked) and inside them.
+sigset_t blockedMask, waitMask;
 
 void onSignal(int) {
     stopRequested = 1;
+}
+
+// Writes one line to stdout at once, unbuffered. A reader that stops reading fills the pipe and
+// the write waits; SIGTERM and SIGINT are let in meanwhile, so a stop request still ends the
+// recorder then, and the line nobody read is dropped. With nothing left in a stdio buffer,
+// leaving never waits on the pipe either.
+[[gnu::format(printf, 1, 2)]] void say(const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n <= 0)
+        return;
+    std::size_t left = std::min(static_cast<std::size_t>(n), sizeof line - 1);
+    const char* from = line;
+    sigprocmask(SIG_SETMASK, &waitMask, nullptr);
+    while (left > 0 && !stopRequested) {
+        const ssize_t written = write(STDOUT_FILENO, from, left);
+        if (written < 0 && errno != EINTR)
+            break;
+        if (written > 0) {
+            from += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
+    sigprocmask(SIG_SETMASK, &blockedMask, nullptr);
 }
 
 unsigned long long monoUs() {
@@ -54,7 +86,6 @@ unsigned long long monoUs() {
 }
 
 int onIoError(Display*) {
-    std::fflush(stdout);
     _exit(0);
 }
 
@@ -126,18 +157,20 @@ int main(int argc, char** argv) {
         } else
             return usage();
     }
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-
-    // SIGTERM is blocked except inside ppoll, so a stop request is never missed.
-    sigset_t block, waitMask;
+    // SIGTERM is blocked except inside ppoll and the writes, so a stop request is never missed.
+    sigset_t block;
     sigemptyset(&block);
     sigaddset(&block, SIGTERM);
     sigaddset(&block, SIGINT);
     sigprocmask(SIG_BLOCK, &block, &waitMask);
+    blockedMask = waitMask;
+    sigaddset(&blockedMask, SIGTERM);
+    sigaddset(&blockedMask, SIGINT);
     sigdelset(&waitMask, SIGTERM);
     sigdelset(&waitMask, SIGINT);
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
+    // No SA_RESTART: a signal ends a write that waits on a full pipe.
     sa.sa_handler = onSignal;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
@@ -200,8 +233,7 @@ int main(int argc, char** argv) {
     if (focus)
         XSetInputFocus(dpy, win, RevertToPointerRoot, CurrentTime);
     XSync(dpy, False);
-    std::printf("ready %lu\n", win);
-    std::fflush(stdout);
+    say("ready %lu\n", win);
 
     const int fd = ConnectionNumber(dpy);
     // Releases received and not yet judged, each due clickLagMs after its receipt. Each is
@@ -227,9 +259,8 @@ int main(int argc, char** argv) {
                     XFlush(dpy);
                     break;
                 }
-                std::printf("%s %u %d %d %d %d %u %lu %llu\n",
-                            ev.type == ButtonPress ? "press" : "release", b.button, b.x, b.y,
-                            b.x_root, b.y_root, b.state, b.time, now);
+                say("%s %u %d %d %d %d %u %lu %llu\n", ev.type == ButtonPress ? "press" : "release",
+                    b.button, b.x, b.y, b.x_root, b.y_root, b.state, b.time, now);
                 if (clickLag && ev.type == ButtonRelease)
                     lateReleases.push_back({now + clickLagMs * 1000ull, b.button});
                 break;
@@ -239,21 +270,20 @@ int main(int argc, char** argv) {
                 char text[32];
                 KeySym sym = NoSymbol;
                 XLookupString(&ev.xkey, text, sizeof text, &sym, nullptr);
-                std::printf("%s %u 0x%lx %u %lu %llu\n",
-                            ev.type == KeyPress ? "keypress" : "keyrelease", ev.xkey.keycode, sym,
-                            ev.xkey.state, ev.xkey.time, now);
+                say("%s %u 0x%lx %u %lu %llu\n", ev.type == KeyPress ? "keypress" : "keyrelease",
+                    ev.xkey.keycode, sym, ev.xkey.state, ev.xkey.time, now);
                 break;
             }
             case MotionNotify: {
                 const XMotionEvent& m = ev.xmotion;
-                std::printf("motion %d %d %d %d %u %lu %llu\n", m.x, m.y, m.x_root, m.y_root,
-                            m.state, m.time, now);
+                say("motion %d %d %d %d %u %lu %llu\n", m.x, m.y, m.x_root, m.y_root, m.state,
+                    m.time, now);
                 break;
             }
             case FocusIn:
             case FocusOut:
-                std::printf("%s %d %d %llu\n", ev.type == FocusIn ? "focusin" : "focusout",
-                            ev.xfocus.mode, ev.xfocus.detail, now);
+                say("%s %d %d %llu\n", ev.type == FocusIn ? "focusin" : "focusout", ev.xfocus.mode,
+                    ev.xfocus.detail, now);
                 break;
             case MappingNotify:
                 XRefreshKeyboardMapping(&ev.xmapping);
@@ -261,20 +291,18 @@ int main(int argc, char** argv) {
             case ClientMessage:
                 if (ev.xclient.message_type == wmProtocols && ev.xclient.format == 32 &&
                     static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete)
-                    std::printf("delete %llu\n", now);
+                    say("delete %llu\n", now);
                 break;
             default:
                 break;
             }
-            std::fflush(stdout);
         }
         if (stopRequested)
             break;
         while (!lateReleases.empty() && lateReleases.front().dueUs <= monoUs()) {
             if (pointerInside(dpy, win, w, h))
-                std::printf("click %u %llu\n", lateReleases.front().button, monoUs());
+                say("click %u %llu\n", lateReleases.front().button, monoUs());
             lateReleases.pop_front();
-            std::fflush(stdout);
         }
         timespec timeout{};
         if (!lateReleases.empty()) {
@@ -283,8 +311,8 @@ int main(int argc, char** argv) {
             timeout.tv_sec = static_cast<time_t>(waitUs / 1000000);
             timeout.tv_nsec = static_cast<long>(waitUs % 1000000) * 1000;
         }
-        // XQueryPointer may have read events into Xlib's queue.
-        if (XPending(dpy) > 0)
+        // XQueryPointer may have read events into Xlib's queue; a stop may have come in a write.
+        if (XPending(dpy) > 0 || stopRequested)
             continue;
         pollfd p = {fd, POLLIN, 0};
         int r = ppoll(&p, 1, lateReleases.empty() ? nullptr : &timeout, &waitMask);

@@ -478,7 +478,7 @@ TEST(TextCursor, StopsBlinkingAfterTenSecondsUnlessAGtkrcSetsALimit) {
     dup2(fileno(capture), STDOUT_FILENO);
     runGuarded([] { throw std::runtime_error("\"12a\" is an invalid integer"); });
     std::fflush(stdout);
-    std::rewind(capture);
+    std::fseek(capture, 0, SEEK_SET);
     std::string out;
     for (int c; (c = std::fgetc(capture)) != EOF;)
         out += static_cast<char>(c);

@@ -4,8 +4,10 @@
 //               [--override-redirect | --no-override-redirect] [--click-lag MS] [--hold-press MS]
 //
 // Two ways of being a slow application, as the tool meets them on a desktop:
-//   --click-lag MS   judges each release MS ms after it came, as a browser does, and counts it as
-//                    a click only if the pointer is still inside the window then;
+//   --click-lag MS   judges each release MS ms after it, as a browser does, and counts it as a
+//                    click only if the pointer was still inside the window then: by the server's
+//                    clock (the time of the window's LeaveNotify), so a recorder that a busy
+//                    machine keeps waiting judges as a prompt one would;
 //   --hold-press MS  grabs the buttons on its window synchronously, as a window manager does on
 //                    its frame to focus on click, and lets each press through to a child window
 //                    only MS ms later: until then the server holds back every pointer event
@@ -191,7 +193,8 @@ int main(int argc, char** argv) {
     attrs.override_redirect = overrideRedirect ? True : False;
     attrs.background_pixel = WhitePixel(dpy, screen);
     attrs.event_mask = ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
-                       StructureNotifyMask | FocusChangeMask | (motion ? PointerMotionMask : 0);
+                       StructureNotifyMask | FocusChangeMask | (motion ? PointerMotionMask : 0) |
+                       (clickLag ? LeaveWindowMask : 0);
     Window win =
         XCreateWindow(dpy, root, x, y, w, h, 0, CopyFromParent, InputOutput, CopyFromParent,
                       CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
@@ -241,8 +244,18 @@ int main(int argc, char** argv) {
     struct LateRelease {
         unsigned long long dueUs;
         unsigned button;
+        Time serverTime;
     };
     std::deque<LateRelease> lateReleases;
+    // The pointer left the window at leftAt: every release before it is judged by the time it
+    // stayed, whenever the recorder gets to see it.
+    const auto judgeAll = [&](Time leftAt) {
+        for (const LateRelease& r : lateReleases) {
+            if (static_cast<Time>(leftAt - r.serverTime) >= clickLagMs)
+                say("click %u %llu\n", r.button, monoUs());
+        }
+        lateReleases.clear();
+    };
     while (!stopRequested) {
         while (!stopRequested && XPending(dpy) > 0) {
             XNextEvent(dpy, &ev);
@@ -262,7 +275,7 @@ int main(int argc, char** argv) {
                 say("%s %u %d %d %d %d %u %lu %llu\n", ev.type == ButtonPress ? "press" : "release",
                     b.button, b.x, b.y, b.x_root, b.y_root, b.state, b.time, now);
                 if (clickLag && ev.type == ButtonRelease)
-                    lateReleases.push_back({now + clickLagMs * 1000ull, b.button});
+                    lateReleases.push_back({now + clickLagMs * 1000ull, b.button, b.time});
                 break;
             }
             case KeyPress:
@@ -280,6 +293,10 @@ int main(int argc, char** argv) {
                     m.time, now);
                 break;
             }
+            case LeaveNotify:
+                if (ev.xcrossing.detail != NotifyInferior)
+                    judgeAll(ev.xcrossing.time);
+                break;
             case FocusIn:
             case FocusOut:
                 say("%s %d %d %llu\n", ev.type == FocusIn ? "focusin" : "focusout", ev.xfocus.mode,
@@ -300,8 +317,16 @@ int main(int argc, char** argv) {
         if (stopRequested)
             break;
         while (!lateReleases.empty() && lateReleases.front().dueUs <= monoUs()) {
-            if (pointerInside(dpy, win, w, h))
+            if (pointerInside(dpy, win, w, h)) {
                 say("click %u %llu\n", lateReleases.front().button, monoUs());
+                lateReleases.pop_front();
+                continue;
+            }
+            // Gone: its LeaveNotify came before the query's answer, so it waits in Xlib's
+            // queue now and judges by its time. Without one (the pointer never came in), no
+            // click.
+            if (XPending(dpy) > 0)
+                break;
             lateReleases.pop_front();
         }
         timespec timeout{};

@@ -9,6 +9,7 @@
 # tests skip without orca. The session lives as long as this process; each test starts its own
 # tool.
 import argparse
+import contextlib
 import ctypes
 import glob
 import os
@@ -664,11 +665,26 @@ class Orca(RunScene, ToolCase):
         self.keys.key(keysym, True)
         self.keys.key(keysym, False)
 
+    @contextlib.contextmanager
+    def no_autorepeat(self):
+        """A key held until Orca has spoken sends no autorepeat, whose hundreds of key events
+        Orca would read out one by one, long after the test."""
+        self.keys.x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
+        self.keys.x11.XAutoRepeatOn.argtypes = [ctypes.c_void_p]
+        self.keys.x11.XAutoRepeatOff(self.keys.display)
+        try:
+            yield
+        finally:
+            self.keys.x11.XAutoRepeatOn(self.keys.display)
+
     def test_tab_reads_each_field_with_its_caption(self):
-        window = subprocess.run(["xwininfo", "-name", "Tapwright"], capture_output=True,
-                                text=True).stdout.split("Window id: ")[1].split()[0]
-        self.keys.set_focus(int(window, 16))
-        steps = [(None, ("X:", "text")), (None, ("Press F11 to get X, Y",)),
+        self.keys.set_focus(tool_window())
+        # From Start, the last in the Tab order, Tab goes round to X: each field is reached as a
+        # keyboard user reaches it, and the first focus Orca hears is one it has seen change
+        # (Orca 48 does not read a focus the window had before it was activated).
+        self.find(pyatspi.ROLE_PUSH_BUTTON, "Start (F2)").queryComponent().grabFocus()
+        self.assertTrue(self.says("Start (F2)"), "heard %s" % self.log.utterances())
+        steps = [(XK_TAB, ("X:", "text")), (None, ("Press F11 to get X, Y",)),
                  (XK_TAB, ("Y:", "text")),
                  (XK_TAB, ("delay before click:", "50", "spin button")), (None, ("milli sec",)),
                  (XK_TAB, ("repeat count:", "100", "spin button")),
@@ -697,20 +713,15 @@ class Orca(RunScene, ToolCase):
     def test_speaks_the_start_and_end_of_a_run_that_f2_starts_elsewhere(self):
         self.fill()
         recorder = self.start_recorder()
-        # F2 stays down until Orca has spoken: no autorepeat, whose hundreds of key events Orca
-        # would read out one by one long after this test.
-        self.keys.x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
-        self.keys.x11.XAutoRepeatOff(self.keys.display)
         try:
-            self.keys.key(XK_F2, True)
-            started = self.announces("Clicking started")
-            self.keys.key(XK_F2, False)
+            with self.no_autorepeat():
+                self.keys.key(XK_F2, True)
+                started = self.announces("Clicking started")
+                self.keys.key(XK_F2, False)
             self.assertTrue(started, "heard %s" % self.log.utterances())
             self.assertTrue(self.announces("Clicking finished"),
                             "heard %s" % self.log.utterances())
         finally:
-            self.keys.x11.XAutoRepeatOn.argtypes = [ctypes.c_void_p]
-            self.keys.x11.XAutoRepeatOn(self.keys.display)
             recorder.terminate()
             recorder.wait()
             recorder.stdout.close()
@@ -721,15 +732,18 @@ class Orca(RunScene, ToolCase):
         self.fill_long_run(200)
         recorder = self.start_recorder()
         try:
-            self.keys.key(XK_F2, True)
-            started = self.says("notification", "Clicking started")
-            self.keys.key(XK_F2, False)
+            with self.no_autorepeat():
+                self.keys.key(XK_F2, True)
+                started = self.announces("Clicking started")
+                self.keys.key(XK_F2, False)
             self.assertTrue(started, "heard %s" % self.log.utterances())
             after_start = self.spoken
             self.read_countdown_until(lambda: any("Clicking finished" in said for said in
                                                   self.log.utterances()[after_start:]))
-            self.assertTrue(self.says("notification", "Clicking finished"))
-            self.assertEqual(self.log.utterances()[after_start:self.spoken - 1], [])
+            self.assertTrue(self.announces("Clicking finished"))
+            # Orca 48 says "notification" as an utterance of its own.
+            between = [said.strip() for said in self.log.utterances()[after_start:self.spoken - 1]]
+            self.assertIn(between, ([], ["notification"]))
         finally:
             recorder.terminate()
             recorder.wait()

@@ -283,11 +283,13 @@ TEST_F(ClickRun, TheCountdownOfAClickShowsOnceItsReleaseHasGoneOut) {
     std::vector<std::string> shown;
     for (const ClickPoint point : {kAfterMoveToTarget, kAfterPress, kAfterRelease})
         stepped.at(2, point, [&] { shown.push_back(countdown()); });
+    // Every click from home, so that its steps are the ones counted.
+    ticksOnlyAtRest();
     enter("100", "200", 60, 3);
     Form1->Button1->Click();
     ASSERT_TRUE(pumpUntilIdle());
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "3", "2"}));
-    EXPECT_EQ(seen.countdown, (std::vector<std::string>{"", "3", "2", "1", ""}));
+    expectCountdownShown({"", "3", "2", "1", ""});
 }
 
 TEST_F(ClickRun, PointerComesBackToWhereTheTickFoundIt) {

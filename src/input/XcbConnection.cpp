@@ -60,9 +60,10 @@ public:
             dup2(saved, STDERR_FILENO);
             close(saved);
         }
-        const std::string reason = drain();
+        // libxcb writes a reason only when the connection fails: one that works needs no look.
         if (!xcb_connection_has_error(connection))
             return connection;
+        const std::string reason = drain();
         // Only a server that answers can refuse; one that has gone away ends the process through
         // the lost GUI connection, which says so itself.
         if (!reason.empty())

@@ -30,8 +30,10 @@ xcb_window_t rootOfScreen0(xcb_connection_t* connection) {
 // reached", "Invalid MIT-MAGIC-COOKIE-1 key") straight to descriptor 2, once per attempt: at one
 // connection per event, thousands of lines a second. So while it connects, descriptor 2 is a
 // memory file of ours, and the reasons, with the failures of our own (no descriptor left), go
-// into one line a second. One descriptor for good and one more while connecting: every
-// descriptor the tool holds is one fewer for the connections under a low `ulimit -n`. Another
+// into one line a second. The file and a copy of descriptor 2 to put back are kept, which saves
+// two system calls at every connect; while connections fail for want of a descriptor the copy
+// is let go, as every descriptor the tool holds is one fewer for them under a low `ulimit -n`,
+// and taken again at the next connect, which needs it in any case. Another
 // thread's write to stderr in that moment would land in the file too; the process's other
 // threads, when it has any (GLib's, the accessibility bridge's), write nothing.
 class ConnectFailureLog {
@@ -42,27 +44,32 @@ public:
     ~ConnectFailureLog() {
         if (reasons_ >= 0)
             close(reasons_);
+        letSavedGo();
     }
 
     xcb_connection_t* connect() {
-        const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        if (saved < 0 && localFailure(errno)) {
-            // The connection would need a descriptor too.
-            failed(std::strerror(errno), "failed", "one can be opened");
-            return nullptr;
+        if (saved_ < 0) {
+            saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+            if (saved_ < 0 && localFailure(errno)) {
+                // The connection would need a descriptor too.
+                failed(std::strerror(errno), "failed", "one can be opened");
+                return nullptr;
+            }
         }
-        if (saved >= 0 && reasons_ >= 0)
+        const bool swapped = saved_ >= 0 && reasons_ >= 0;
+        if (swapped)
             dup2(reasons_, STDERR_FILENO);
         xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
         // libxcb gives no reason of its own when its socket cannot be made; errno still has it.
         const int connectErrno = errno;
-        if (saved >= 0) {
-            dup2(saved, STDERR_FILENO);
-            close(saved);
-        }
-        const std::string reason = drain();
+        if (swapped)
+            dup2(saved_, STDERR_FILENO);
+        // libxcb writes a reason only when the connection fails: one that works needs no look.
         if (!xcb_connection_has_error(connection))
             return connection;
+        if (localFailure(connectErrno))
+            letSavedGo();
+        const std::string reason = drain();
         // Only a server that answers can refuse; one that has gone away ends the process through
         // the lost GUI connection, which says so itself.
         if (!reason.empty())
@@ -74,6 +81,12 @@ public:
 
 private:
     static bool localFailure(int error) { return error == EMFILE || error == ENFILE; }
+
+    void letSavedGo() {
+        if (saved_ >= 0)
+            close(saved_);
+        saved_ = -1;
+    }
 
     // What libxcb wrote since the last connect; the file is emptied for the next.
     std::string drain() const {
@@ -110,6 +123,7 @@ private:
     }
 
     int reasons_ = -1;
+    int saved_ = -1;
     unsigned failures_ = 0;
     bool reported_ = false;
     std::chrono::steady_clock::time_point lastReport_;

@@ -8,34 +8,16 @@
 #include <ctime>
 #include <stdexcept>
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <xcb/xcb.h>
 
 #include "ProgramSearch.h"
 #include "XDisplay.h"
 
 extern char** environ;
-
-PointerState pointerState() {
-    gint x = 0, y = 0;
-    GdkModifierType mask{};
-    gdk_display_get_pointer(gdk_display_get_default(), nullptr, &x, &y, &mask);
-    uint32_t bits = 0;
-    const auto add = [&](GdkModifierType bit, TShiftStateEnum member) {
-        if (mask & bit)
-            bits |= uint32_t{1} << member;
-    };
-    add(GDK_BUTTON1_MASK, ssLeft);
-    add(GDK_BUTTON3_MASK, ssRight);
-    add(GDK_BUTTON2_MASK, ssMiddle);
-    return {{x, y}, TShiftState::fromBits(bits)};
-}
-
-Display* windowDisplay() {
-    GdkDisplay* display = gdk_display_get_default();
-    return display ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
-}
 
 namespace {
 
@@ -44,6 +26,35 @@ Window screen0Root(GdkDisplay* display) {
 }
 
 } // namespace
+
+PointerState pointerState() {
+    // Asked through xcb on GDK's own connection: Xlib's XQueryPointer, which GDK's query uses,
+    // reads the socket twice more after the reply, looking for events, and every click reads
+    // the pointer. The event state bits are X's, which GDK's masks copy.
+    GdkDisplay* display = gdk_display_get_default();
+    xcb_connection_t* connection = XGetXCBConnection(GDK_DISPLAY_XDISPLAY(display));
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, screen0Root(display)), nullptr);
+    if (!reply)
+        return {};
+    const unsigned mask = reply->mask;
+    const TPoint position{reply->root_x, reply->root_y};
+    std::free(reply);
+    uint32_t bits = 0;
+    const auto add = [&](unsigned bit, TShiftStateEnum member) {
+        if (mask & bit)
+            bits |= uint32_t{1} << member;
+    };
+    add(XCB_BUTTON_MASK_1, ssLeft);
+    add(XCB_BUTTON_MASK_3, ssRight);
+    add(XCB_BUTTON_MASK_2, ssMiddle);
+    return {position, TShiftState::fromBits(bits)};
+}
+
+Display* windowDisplay() {
+    GdkDisplay* display = gdk_display_get_default();
+    return display ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
+}
 
 TPoint screenSize() {
     // Asked of the server: GDK's own copy follows a resize only once its event is handled.

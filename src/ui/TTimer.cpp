@@ -42,8 +42,9 @@ public:
         return std::find(timers_.begin(), timers_.end(), timer) != timers_.end();
     }
 
-    // Sets the timerfd for the earliest due time of the timers that can tick then. A timer whose
-    // tick runs past its next due time waits for the tick's end, so the timerfd waits for others.
+    // Finds the earliest due time of the timers that can tick then; the timerfd is set for it
+    // in the loop's next prepare. A timer whose tick runs past its next due time waits for the
+    // tick's end, so the timerfd waits for others.
     void update() {
         const int64_t nowUs = g_get_monotonic_time();
         int64_t earliest = 0;
@@ -56,16 +57,7 @@ public:
             fine = fine || timer->periodUs_ != 0;
         }
         setSlack(fine);
-        if (earliest == setFor_ || fd_ < 0)
-            return;
-        setFor_ = earliest;
-        itimerspec at{};
-        at.it_value.tv_sec = static_cast<time_t>(earliest / 1000000);
-        at.it_value.tv_nsec = static_cast<long>(earliest % 1000000) * 1000;
-        // An all-zero time would disarm the timerfd instead; 0 means nothing is due.
-        if (earliest != 0 && at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0)
-            at.it_value.tv_nsec = 1;
-        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &at, nullptr);
+        wanted_ = earliest;
     }
 
 private:
@@ -93,9 +85,13 @@ private:
     // The timer due first by nowUs that is not ticking; null when none is.
     TTimer* due(int64_t nowUs) const {
         TTimer* first = nullptr;
+        const auto before = [](const TTimer* a, const TTimer* b) {
+            return a->schedule_.due() < b->schedule_.due() ||
+                   (a->schedule_.due() == b->schedule_.due() && a->armedOrder_ < b->armedOrder_);
+        };
         for (TTimer* timer : timers_)
             if (timer->armed_ && !timer->ticking_ && timer->schedule_.due() <= nowUs &&
-                (!first || timer->schedule_.due() < first->schedule_.due()))
+                (!first || before(timer, first)))
                 first = timer;
         return first;
     }
@@ -107,6 +103,7 @@ private:
         const int64_t nowUs = g_get_monotonic_time();
         if (clock.due(nowUs))
             return TRUE;
+        clock.apply();
         if (clock.fd_ < 0)
             for (const TTimer* timer : clock.timers_)
                 if (timer->armed_ && !timer->ticking_) {
@@ -119,11 +116,10 @@ private:
     static int check(GSource* source) noexcept {
         TimerClock& clock = get();
         auto* own = reinterpret_cast<Source*>(source);
-        if (own->poll.revents & G_IO_IN) {
-            uint64_t expirations = 0;
-            [[maybe_unused]] const ssize_t n = read(clock.fd_, &expirations, sizeof expirations);
-            clock.setFor_ = 0;
-        }
+        // Setting the timerfd again, even to nothing, clears its expiry: the next prepare does,
+        // which saves reading it.
+        if (own->poll.revents & G_IO_IN)
+            clock.setFor_ = kUnknown;
         if (clock.due(g_get_monotonic_time()))
             return TRUE;
         // Only timers that are ticking were due: the timerfd waits for the others, so that a
@@ -149,6 +145,21 @@ private:
         return G_SOURCE_CONTINUE;
     }
 
+    // A click starts and stops several timers: the timerfd is set once for all of them, only
+    // before the loop sleeps.
+    void apply() {
+        if (wanted_ == setFor_ || fd_ < 0)
+            return;
+        setFor_ = wanted_;
+        itimerspec at{};
+        at.it_value.tv_sec = static_cast<time_t>(wanted_ / 1000000);
+        at.it_value.tv_nsec = static_cast<long>(wanted_ % 1000000) * 1000;
+        // An all-zero time would disarm the timerfd instead; 0 means nothing is due.
+        if (wanted_ != 0 && at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0)
+            at.it_value.tv_nsec = 1;
+        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &at, nullptr);
+    }
+
     // A poll finer than a millisecond would wake 50 µs late with the default timer slack.
     void setSlack(bool fine) {
         if (fine == fineSlack_)
@@ -161,8 +172,11 @@ private:
 
     std::vector<TTimer*> timers_;
     int fd_ = -1;
-    // The due time the timerfd is set for; 0 while it is not set.
+    // The due time the timerfd is set for, 0 while it is not set, kUnknown once it expired; and
+    // the one it is to be set for.
+    static constexpr int64_t kUnknown = -1;
     int64_t setFor_ = 0;
+    int64_t wanted_ = 0;
     bool fineSlack_ = false;
     long defaultSlackNs_ = -1;
 };
@@ -198,6 +212,8 @@ void TTimer::rearm() {
     if (armed_) {
         const int64_t periodUs = periodUs_ != 0 ? int64_t{periodUs_} : int64_t{interval_} * 1000;
         schedule_ = TimerSchedule(g_get_monotonic_time(), periodUs);
+        static uint64_t armings = 0;
+        armedOrder_ = ++armings;
     }
     TimerClock::get().update();
 }

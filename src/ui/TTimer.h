@@ -46,4 +46,7 @@ private:
     // Inside this timer's own tick: not ticked again until it returns.
     bool ticking_ = false;
     TimerSchedule schedule_{0, 1};
+    // When it was last armed, in the order of armings: of timers due at the same microsecond,
+    // the one armed first ticks first.
+    uint64_t armedOrder_ = 0;
 };

@@ -710,8 +710,9 @@ class Orca(RunScene, ToolCase):
         for parts in (("X:", "text"), ("12a selected",)):
             self.assertTrue(self.says(*parts), "no %s in %s" % (parts, self.log.utterances()))
 
-    def test_speaks_the_start_and_end_of_a_run_that_f2_starts_elsewhere(self):
-        self.fill()
+    @contextlib.contextmanager
+    def run_started_by_f2(self):
+        """A run that F2 starts over a recorder; goes on once Orca has said that it started."""
         recorder = self.start_recorder()
         try:
             with self.no_autorepeat():
@@ -719,24 +720,23 @@ class Orca(RunScene, ToolCase):
                 started = self.announces("Clicking started")
                 self.keys.key(XK_F2, False)
             self.assertTrue(started, "heard %s" % self.log.utterances())
-            self.assertTrue(self.announces("Clicking finished"),
-                            "heard %s" % self.log.utterances())
+            yield
         finally:
             recorder.terminate()
             recorder.wait()
             recorder.stdout.close()
 
+    def test_speaks_the_start_and_end_of_a_run_that_f2_starts_elsewhere(self):
+        self.fill()
+        with self.run_started_by_f2():
+            self.assertTrue(self.announces("Clicking finished"),
+                            "heard %s" % self.log.utterances())
+
     def test_says_nothing_between_the_start_and_end_of_a_run_whose_countdown_is_read(self):
         # Orca follows each click it sees and drops announcements once it falls behind, which
         # on a busy machine it does at 50 ms: clicks far enough apart that the end is said.
         self.fill_long_run(200)
-        recorder = self.start_recorder()
-        try:
-            with self.no_autorepeat():
-                self.keys.key(XK_F2, True)
-                started = self.announces("Clicking started")
-                self.keys.key(XK_F2, False)
-            self.assertTrue(started, "heard %s" % self.log.utterances())
+        with self.run_started_by_f2():
             after_start = self.spoken
             self.read_countdown_until(lambda: any("Clicking finished" in said for said in
                                                   self.log.utterances()[after_start:]))
@@ -744,10 +744,6 @@ class Orca(RunScene, ToolCase):
             # Orca 48 says "notification" as an utterance of its own.
             between = [said.strip() for said in self.log.utterances()[after_start:self.spoken - 1]]
             self.assertIn(between, ([], ["notification"]))
-        finally:
-            recorder.terminate()
-            recorder.wait()
-            recorder.stdout.close()
 
 
 class Modules(unittest.TestCase):

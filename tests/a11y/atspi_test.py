@@ -371,11 +371,13 @@ def answer_ok(app):
 
 class Link(ToolCase):
     def tool_env(self):
-        # A recording opener is the whole PATH.
+        # A recording opener is the whole PATH. Its record is written aside and renamed, so a
+        # record the test can see is always whole.
         self.folder = tempfile.mkdtemp(prefix="tw-link-", dir=SESSION.work)
         opener = os.path.join(self.folder, "xdg-open")
         with open(opener, "w") as script:
-            script.write("#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s/args.'$$\n" % self.folder)
+            script.write("#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s/part.'$$ &&\n"
+                         "exec /bin/mv '%s/part.'$$ '%s/args.'$$\n" % ((self.folder,) * 3))
         os.chmod(opener, 0o700)
         return {"PATH": self.folder}
 

@@ -23,11 +23,35 @@ void ClickCycle::begin(TPoint target) {
     target_ = target;
     screenKnown_ = false;
     clickHeld_ = false;
+    owedCount_ = 0;
     ++run_;
 }
 
 void ClickCycle::stop() {
     clickHeld_ = false;
+    owedCount_ = 0;
+}
+
+void ClickCycle::owe() {
+    if (owedCount_ == kMaxOwed) {
+        owedFirst_ = (owedFirst_ + 1) % kMaxOwed;
+        --owedCount_;
+    }
+    owedAtMs_[(owedFirst_ + owedCount_) % kMaxOwed] = devices_.nowMs();
+    ++owedCount_;
+}
+
+// The oldest owed click that is not too late yet, taken off the ring; those that are go.
+bool ClickCycle::takeOwed() {
+    const uint32_t now = devices_.nowMs();
+    while (owedCount_ > 0) {
+        const uint32_t lateMs = now - owedAtMs_[owedFirst_];
+        owedFirst_ = (owedFirst_ + 1) % kMaxOwed;
+        --owedCount_;
+        if (lateMs <= kCatchUpMs)
+            return true;
+    }
+    return false;
 }
 
 bool ClickCycle::atRest() const {
@@ -62,13 +86,14 @@ bool ClickCycle::placedByUs(const PointerReading& reading) {
 }
 
 void ClickCycle::due() {
-    // Inside our own sends (another timer's click or the move back): made right after them.
-    if (busy_) {
+    // Inside our own sends (another timer's click or the move back), or behind a click held
+    // back: made right after them.
+    if (busy_ || clickHeld_) {
+        if (clickHeld_)
+            owe();
         clickHeld_ = true;
         return;
     }
-    if (clickHeld_)
-        return;
     if (releaseOwed_ && !sendRelease())
         return;
     // After an owed release has gone out: the reading must show it.
@@ -125,6 +150,11 @@ void ClickCycle::click(const PointerReading& reading) {
         releaseOwed_ = true;
         sendRelease();
     }
+    // A click that fell due meanwhile follows, once the server has let this one through. Not
+    // after a stop or a new start inside the sends: a stop drops what is owed, a start begins
+    // afresh.
+    if (run == run_ && !clickHeld_ && takeOwed())
+        clickHeld_ = true;
     busy_ = false;
     rearm();
 }
@@ -214,6 +244,7 @@ void ClickCycle::moveBack() {
 
 void ClickCycle::endRun() {
     clickHeld_ = false;
+    owedCount_ = 0;
     if (busy_ || !moveBackFailed_)
         return;
     const PointerReading reading = devices_.readPointer();
@@ -224,6 +255,7 @@ void ClickCycle::endRun() {
 
 void ClickCycle::finish() {
     clickHeld_ = false;
+    owedCount_ = 0;
     // The click under way completes and arms the wake that brings the pointer home.
     if (busy_)
         return;

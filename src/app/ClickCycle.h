@@ -69,6 +69,11 @@ public:
     static constexpr unsigned kHeldPollUs = 50;
     // A button held down longer than this after our release is the user's, not ours.
     static constexpr uint32_t kMaxHeldMs = 1000;
+    // A click that fell due while another was under way or held back is made as soon as it can
+    // be, while it is at most this late: a click now and then that takes longer than a fast
+    // run's delay (a window manager or a browser that answers late) then costs the run no click.
+    // Later than this (a long hold, a stop), it is skipped rather than made in a burst.
+    static constexpr uint32_t kCatchUpMs = 20;
 
     ClickCycle(ClickDevices& devices, ClickCount& count) : devices_(devices), count_(count) {}
 
@@ -76,7 +81,7 @@ public:
     void begin(TPoint target);
     // A click is due: made now, or as soon as the server has let the last release through. A
     // click held back that long is made by wake(); a due click that finds one under way or one
-    // held back is skipped.
+    // held back follows it, within kCatchUpMs.
     void due();
     // The run stops: a click held back is not made. The one under way completes.
     void stop();
@@ -104,6 +109,8 @@ private:
     void rearm();
     void goHome(const PointerReading& reading);
     void moveBack();
+    void owe();
+    bool takeOwed();
 
     ClickDevices& devices_;
     ClickCount& count_;
@@ -136,4 +143,10 @@ private:
     unsigned run_ = 0;
     // When the last release was sent.
     uint32_t releasedAtMs_ = 0;
+    // When the clicks that fell due behind the one held back or under way fell due, oldest
+    // first; a ring, of which the oldest go when it is full (they would be too late by then).
+    static constexpr unsigned kMaxOwed = 32;
+    uint32_t owedAtMs_[kMaxOwed] = {};
+    unsigned owedFirst_ = 0;
+    unsigned owedCount_ = 0;
 };

@@ -223,6 +223,8 @@ TForm1::TForm1() {
     Timer1->SetEnabled(true);
     Timer2->SetInterval(10);
     Timer2->SetEnabled(false);
+    // A click that takes longer than the delay now and then costs the run no click.
+    Timer2->setCatchUpUs(ClickCycle::kCatchUpMs * 1000);
     Timer3->SetInterval(SettleMs);
     Timer3->SetEnabled(false);
     Timer4->SetInterval(1);

@@ -211,7 +211,7 @@ void TTimer::rearm() {
     armed_ = enabled_ && interval_ != 0;
     if (armed_) {
         const int64_t periodUs = periodUs_ != 0 ? int64_t{periodUs_} : int64_t{interval_} * 1000;
-        schedule_ = TimerSchedule(g_get_monotonic_time(), periodUs);
+        schedule_ = TimerSchedule(g_get_monotonic_time(), periodUs, catchUpUs_);
         static uint64_t armings = 0;
         armedOrder_ = ++armings;
     }

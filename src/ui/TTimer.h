@@ -21,6 +21,10 @@ public:
     // A period finer than a millisecond, in place of Interval's while it is not 0: for a poll
     // that must see a change within a fraction of one. Applies from the next (re-)arming.
     void setPeriodUs(unsigned periodUs) { periodUs_ = periodUs; }
+    // Ticks that fall due while one runs are delivered right after it while they are at most
+    // this late, and skipped beyond (0, the default: all are skipped). Applies from the next
+    // (re-)arming.
+    void setCatchUpUs(unsigned catchUpUs) { catchUpUs_ = catchUpUs; }
 
     TNotifyEvent OnTimer;
     // Enabled has turned true or false: the timer starts or stops counting. Not for a new
@@ -42,6 +46,7 @@ private:
     bool enabled_ = false;
     unsigned interval_ = 1000;
     unsigned periodUs_ = 0;
+    unsigned catchUpUs_ = 0;
     bool armed_ = false;
     // Inside this timer's own tick: not ticked again until it returns.
     bool ticking_ = false;

@@ -1,12 +1,13 @@
 // TimerSchedule.cpp: due times of a periodic timer.
 #include "TimerSchedule.h"
 
-TimerSchedule::TimerSchedule(int64_t startUs, int64_t periodUs)
-    : start_(startUs), period_(periodUs), due_(startUs + periodUs) {}
+TimerSchedule::TimerSchedule(int64_t startUs, int64_t periodUs, int64_t catchUpUs)
+    : start_(startUs), period_(periodUs), catchUp_(catchUpUs), due_(startUs + periodUs) {}
 
 int64_t TimerSchedule::advance(int64_t nowUs) {
-    if (nowUs < due_) {
-        // Dispatched early (the loop rounds its sleep); the tick counts as the one due.
+    // Dispatched early (the loop rounds its sleep), on time, or late by less than the catch-up:
+    // the next tick is the next on the grid, even when it is already due.
+    if (nowUs < due_ + period_ + catchUp_) {
         due_ += period_;
         return due_;
     }

@@ -489,16 +489,89 @@ TEST_F(ClickCycleTest, AHeldReleaseKeepsTheNextClickUntilItGoesThroughThenClicks
     wakeAfter(0); // a poll comes within the millisecond
     EXPECT_EQ(server.takeSent(), "");
     EXPECT_EQ(server.wake, Wake::Poll);
-    // Further ticks while it waits are skipped, not saved up.
+    // A further tick while it waits is owed: it follows the held click, also waiting for the
+    // button to come up.
     server.now += 1;
     click.due();
-    server.holdReleases = false;
     server.letThrough();
     wakeAfter(0); // a poll comes within the millisecond
     EXPECT_EQ(server.takeSent(), "press release ");
-    EXPECT_EQ(server.clicksLeft, 98);
+    EXPECT_EQ(server.wake, Wake::Poll);
+    wakeAfter(0);
+    EXPECT_EQ(server.takeSent(), "") << "the owed click waits for its release too";
+    server.holdReleases = false;
+    server.letThrough();
+    wakeAfter(0);
+    EXPECT_EQ(server.takeSent(), "press release ");
+    EXPECT_EQ(server.clicksLeft, 97);
     EXPECT_EQ(server.wake, Wake::Settle);
     settle();
+    expectHome();
+}
+
+// Ticks that came while a click was held back, and how long the hold lasted after the last of
+// them: those within the catch-up follow the held click, older ones are skipped.
+struct OwedCase {
+    const char* name;
+    int ticksWhileHeld;
+    uint32_t heldAfterMs;
+    int clicksAfter;
+};
+
+void PrintTo(const OwedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OwedClicks : public ClickCycleTest, public testing::WithParamInterface<OwedCase> {};
+
+TEST_P(OwedClicks, FollowTheHeldClickWhileTheyAreRecent) {
+    const OwedCase& c = GetParam();
+    server.holdReleases = true;
+    click.due();
+    server.now += 1;
+    click.due(); // held
+    for (int i = 0; i < c.ticksWhileHeld; ++i) {
+        server.now += 1;
+        click.due();
+    }
+    server.now += c.heldAfterMs;
+    server.holdReleases = false;
+    server.letThrough();
+    server.takeSent();
+    int clicks = 0;
+    for (int i = 0; i < 100 && server.wake == Wake::Poll; ++i) {
+        wakeAfter(0);
+        clicks += server.takeSent() == "press release " ? 1 : 0;
+    }
+    EXPECT_EQ(clicks, 1 + c.clicksAfter) << "the held click and the owed ones";
+    settle();
+    expectHome();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClickCycle, OwedClicks,
+    testing::Values(OwedCase{"NoneOwed", 0, 1, 0}, OwedCase{"ThreeRecent", 3, 1, 3},
+                    // The first of four fell due 3 ms before the last: it alone is too late.
+                    OwedCase{"OldestTooLate", 4, ClickCycle::kCatchUpMs - 2, 3},
+                    OwedCase{"AllTooLate", 3, ClickCycle::kCatchUpMs + 1, 0},
+                    // More than the ring holds: the oldest are too late in any case.
+                    OwedCase{"MoreThanKept", 60, 1, static_cast<int>(ClickCycle::kCatchUpMs)}),
+    twtest::CaseNamer());
+
+TEST_F(ClickCycleTest, AStopDropsTheClicksOwed) {
+    server.holdReleases = true;
+    click.due();
+    server.now += 1;
+    click.due();
+    server.now += 1;
+    click.due();
+    click.stop();
+    server.holdReleases = false;
+    server.letThrough();
+    server.takeSent();
+    settle();
+    EXPECT_EQ(server.takeSent(), "back(40,50) ");
+    EXPECT_EQ(server.clicksLeft, 99);
     expectHome();
 }
 

@@ -9,7 +9,7 @@
 struct _GtkWidget;
 union _GdkEvent;
 
-// Half a frame of a 60 Hz display: captions set faster than this could not all be seen.
+// Half a frame of a 60 Hz display.
 constexpr int64_t kHalfFrameUs = 8000;
 // Just under a frame of a 60 Hz display: a state that lasts less may never reach the screen.
 constexpr int64_t kFrameUs = 16000;

@@ -151,15 +151,16 @@ void TLabel::showSoon() {
         return;
     // A caption that replaces one shown less than a frame ago waits for the frame's end; the
     // latest one is shown then. An empty caption marks an end and is shown at once.
+    // Each redraw of a fast run's countdown costs the X server work that its clicks wait behind,
+    // so no more than the display can show.
     const int64_t sinceUs = g_get_monotonic_time() - shownAtUs_;
-    if (caption_.empty() || sinceUs >= kHalfFrameUs) {
+    if (caption_.empty() || sinceUs >= kFrameUs) {
         showCaption();
         return;
     }
     if (!frameEnd_.pending())
-        frameEnd_ =
-            GlibSource::timeout(static_cast<unsigned>((kHalfFrameUs - sinceUs + 999) / 1000),
-                                &TLabel::onFrameEnd, this);
+        frameEnd_ = GlibSource::timeout(static_cast<unsigned>((kFrameUs - sinceUs + 999) / 1000),
+                                        &TLabel::onFrameEnd, this);
 }
 
 void TLabel::showCaption() {

@@ -150,9 +150,9 @@ void TLabel::showSoon() {
     if (displayHeld_ && !caption_.empty())
         return;
     // A caption that replaces one shown less than a frame ago waits for the frame's end; the
-    // latest one is shown then. An empty caption marks an end and is shown at once.
-    // Each redraw of a fast run's countdown costs the X server work that its clicks wait behind,
-    // so no more than the display can show.
+    // latest one is shown then: each redraw of a fast run's countdown is X server work that its
+    // clicks wait behind, so no more than the display can show. An empty caption marks an end and
+    // is shown at once.
     const int64_t sinceUs = g_get_monotonic_time() - shownAtUs_;
     if (caption_.empty() || sinceUs >= kFrameUs) {
         showCaption();

@@ -616,28 +616,41 @@ class Orca(RunScene, ToolCase):
         environment["PATH"] = alone + os.pathsep + environment.get("PATH", "")
         environment["PYTHONPATH"] = os.pathsep.join(
             filter(None, [alone, environment.get("PYTHONPATH")]))
-        self.orca = subprocess.Popen([sys.executable, shutil.which("orca"), "--replace",
-                                      "--debug-file=" + self.log.path],
-                                     env=environment, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                     preexec_fn=die_with_this_process)
         self.spoken = 0
-        self.assertTrue(self.says("Screen reader on"), "Orca did not start")
+        self.orca = self.start_orca(environment)
+        if not self.says("Screen reader on"):
+            # Now and then an Orca never gets as far as saying so (once in seven full runs of
+            # the suite, on an idle machine); a second one is given the same time.
+            before = list(self.log.lines)[-15:]
+            self.stop_orca()
+            self.orca = self.start_orca(environment)
+            self.assertTrue(self.says("Screen reader on"),
+                            "Orca did not start, twice; the first one's log ended: %s" % before)
         # Orca 48 says so before it listens; what the tool shows first must not pass unheard.
         self.assertTrue(wait_for(lambda: self.log.listens_for(*self.HEARD), deadline=60.0,
                                  pump=pump), "Orca does not listen")
         super().setUp()
         self.keys = XKeys()
 
-    def tearDown(self):
-        super().tearDown()
-        self.keys.close()
+    def start_orca(self, environment):
+        return subprocess.Popen([sys.executable, shutil.which("orca"), "--replace",
+                                 "--debug-file=" + self.log.path],
+                                env=environment, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                preexec_fn=die_with_this_process)
+
+    def stop_orca(self):
         self.orca.terminate()
         try:
             self.orca.wait(DEADLINE)
         except subprocess.TimeoutExpired:
             self.orca.kill()
             self.orca.wait()
+
+    def tearDown(self):
+        super().tearDown()
+        self.keys.close()
+        self.stop_orca()
         self.log.close()
 
     def says(self, *parts):

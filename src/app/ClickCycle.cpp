@@ -172,9 +172,11 @@ bool ClickCycle::sendRelease() {
 }
 
 // The next wake after our own sends: a click that fell due meanwhile at once, else the settle.
+// At once, not a poll later: at a fast run's delay such a click is the next one on the schedule,
+// and its release is through more often than not.
 void ClickCycle::rearm() {
     if (clickHeld_)
-        devices_.setWake(Wake::Poll);
+        devices_.setWake(Wake::Soon);
     else if (pointerPlaced_ || releaseOwed_)
         devices_.setWake(Wake::Settle);
     else

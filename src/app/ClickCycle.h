@@ -39,8 +39,9 @@ public:
     virtual bool pressLeft() = 0;
     virtual bool releaseLeft() = 0;
     // When ClickCycle::wake is to be called: not at all, after each settle time (kSettleMs unless
-    // the window sets another), counted from now, or every held-release poll (kHeldPollUs).
-    enum class Wake { Never, Settle, Poll };
+    // the window sets another), counted from now, every held-release poll (kHeldPollUs), or as
+    // soon as the loop is free and then every poll.
+    enum class Wake { Never, Settle, Poll, Soon };
     virtual void setWake(Wake when) = 0;
 };
 

@@ -49,11 +49,14 @@ constexpr unsigned kSlowestPollUs = 1000;
 unsigned heldPollUs = ClickCycle::kHeldPollUs;
 unsigned pollsAtThisPeriod = 0;
 
-void startHeldPoll() {
+void startHeldPoll(bool atOnce) {
     heldPollUs = ClickCycle::kHeldPollUs;
     pollsAtThisPeriod = 0;
     Form1->Timer4->setPeriodUs(heldPollUs);
-    Form1->Timer4->SetEnabled(true);
+    if (atOnce)
+        Form1->Timer4->startAtOnce();
+    else
+        Form1->Timer4->SetEnabled(true);
 }
 
 void slowDownHeldPoll() {
@@ -107,8 +110,8 @@ public:
         Form1->Timer4->SetEnabled(false);
         if (when == Wake::Settle)
             Form1->Timer3->SetEnabled(true);
-        else if (when == Wake::Poll)
-            startHeldPoll();
+        else if (when != Wake::Never)
+            startHeldPoll(when == Wake::Soon);
     }
 };
 

@@ -200,6 +200,14 @@ void TTimer::SetEnabled(bool Enabled) {
         changed(this);
 }
 
+void TTimer::startAtOnce() {
+    const bool started = !enabled_;
+    enabled_ = true;
+    rearm(true);
+    if (started && OnStartTimer)
+        OnStartTimer(this);
+}
+
 void TTimer::SetInterval(unsigned Interval) {
     if (Interval == interval_)
         return;
@@ -207,11 +215,13 @@ void TTimer::SetInterval(unsigned Interval) {
     rearm();
 }
 
-void TTimer::rearm() {
+void TTimer::rearm(bool atOnce) {
     armed_ = enabled_ && interval_ != 0;
     if (armed_) {
         const int64_t periodUs = periodUs_ != 0 ? int64_t{periodUs_} : int64_t{interval_} * 1000;
-        schedule_ = TimerSchedule(g_get_monotonic_time(), periodUs, catchUpUs_);
+        // A schedule that started a period ago has its first tick due now.
+        const int64_t nowUs = g_get_monotonic_time();
+        schedule_ = TimerSchedule(atOnce ? nowUs - periodUs : nowUs, periodUs, catchUpUs_);
         static uint64_t armings = 0;
         armedOrder_ = ++armings;
     }

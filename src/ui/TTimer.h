@@ -16,6 +16,9 @@ public:
     // although Enabled stays true.
     void SetEnabled(bool Enabled);
     bool Enabled() const { return enabled_; }
+    // Enabled, with the first tick due at once rather than one period from now (re-armed so when
+    // it ran already): for a poll whose first look must not wait.
+    void startAtOnce();
     void SetInterval(unsigned Interval);
     unsigned Interval() const { return interval_; }
     // A period finer than a millisecond, in place of Interval's while it is not 0: for a poll
@@ -40,7 +43,7 @@ public:
 
 private:
     friend class TimerClock;
-    void rearm();
+    void rearm(bool atOnce = false);
     void tick();
 
     bool enabled_ = false;

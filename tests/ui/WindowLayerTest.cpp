@@ -163,6 +163,25 @@ TEST_F(WindowLayer, UnchangedValueKeepsTheScheduleAndNewValueRestartsIt) {
     EXPECT_EQ(order, (std::vector<char>{'b', 'a'}));
 }
 
+TEST_F(WindowLayer, StartAtOnceTicksOnTheLoopsNextPassNotAPeriodLater) {
+    // A period far beyond the wait: a tick within it is the one due at once, whether the timer
+    // was stopped or already counting.
+    TTimer stopped, running;
+    int stoppedTicks = 0, runningTicks = 0, starts = 0;
+    stopped.OnTimer = [&](TObject*) { ++stoppedTicks; };
+    stopped.OnStartTimer = [&](TObject*) { ++starts; };
+    running.OnTimer = [&](TObject*) { ++runningTicks; };
+    for (TTimer* t : {&stopped, &running})
+        t->SetInterval(3600 * 1000);
+    running.SetEnabled(true);
+    stopped.startAtOnce();
+    running.startAtOnce();
+    EXPECT_EQ(stoppedTicks + runningTicks, 0) << "a tick runs from the loop, never inside the call";
+    EXPECT_TRUE(stopped.Enabled());
+    EXPECT_EQ(starts, 1);
+    ASSERT_TRUE(gui.pumpUntil([&] { return stoppedTicks == 1 && runningTicks == 1; }));
+}
+
 TEST_F(WindowLayer, TickDoesNotStartWhileTheSameTimerTicks) {
     TTimer t;
     int depth = 0, maxDepth = 0, ticks = 0;

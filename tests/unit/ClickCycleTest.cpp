@@ -496,15 +496,28 @@ TEST_F(ClickCycleTest, AHeldReleaseKeepsTheNextClickUntilItGoesThroughThenClicks
     server.letThrough();
     wakeAfter(0); // a poll comes within the millisecond
     EXPECT_EQ(server.takeSent(), "press release ");
-    EXPECT_EQ(server.wake, Wake::Poll);
+    EXPECT_EQ(server.wake, Wake::Soon) << "the owed click looks at once";
     wakeAfter(0);
     EXPECT_EQ(server.takeSent(), "") << "the owed click waits for its release too";
+    EXPECT_EQ(server.wake, Wake::Poll);
     server.holdReleases = false;
     server.letThrough();
     wakeAfter(0);
     EXPECT_EQ(server.takeSent(), "press release ");
     EXPECT_EQ(server.clicksLeft, 97);
     EXPECT_EQ(server.wake, Wake::Settle);
+    settle();
+    expectHome();
+}
+
+TEST_F(ClickCycleTest, AClickThatFellDueInsideTheSendsIsMadeAtOnceAfterThem) {
+    server.duringRelease = [&] { click.due(); };
+    click.due();
+    EXPECT_EQ(server.takeSent(), "move(100,200) press release ");
+    EXPECT_EQ(server.wake, Wake::Soon);
+    wakeAfter(0);
+    EXPECT_EQ(server.takeSent(), "press release ");
+    EXPECT_EQ(server.clicksLeft, 98);
     settle();
     expectHome();
 }
@@ -539,7 +552,7 @@ TEST_P(OwedClicks, FollowTheHeldClickWhileTheyAreRecent) {
     server.letThrough();
     server.takeSent();
     int clicks = 0;
-    for (int i = 0; i < 100 && server.wake == Wake::Poll; ++i) {
+    for (int i = 0; i < 100 && (server.wake == Wake::Poll || server.wake == Wake::Soon); ++i) {
         wakeAfter(0);
         clicks += server.takeSent() == "press release " ? 1 : 0;
     }

@@ -13,6 +13,8 @@
 #include <string>
 
 #include <sys/mman.h>
+#include <sys/uio.h>
+#include <xcb/xcbext.h>
 #include <xcb/xtest.h>
 
 namespace {
@@ -24,6 +26,43 @@ constexpr uint8_t kCoreDevice = 0;
 
 xcb_window_t rootOfScreen0(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+// XTEST's major opcode as the server behind DISPLAY gave it to one of our own connections; 0
+// while not known (the core requests have every opcode below 128, extensions none).
+uint8_t knownXTestOpcode = 0;
+
+// The request and its round trip: xcb follows a request without a reply by a GetInputFocus and
+// waits for that reply, so the FakeInput has been handled when it returns. With a major opcode,
+// the request goes without xcb's look for the extension, which would be a round trip of its own
+// on a new connection.
+bool sendFakeInput(xcb_connection_t* connection, uint8_t majorOpcode, uint8_t type, uint8_t detail,
+                   int16_t x, int16_t y) {
+    xcb_void_cookie_t cookie{};
+    if (majorOpcode == 0) {
+        cookie = xcb_test_fake_input_checked(connection, type, detail, kNoDelay,
+                                             rootOfScreen0(connection), x, y, kCoreDevice);
+    } else {
+        xcb_test_fake_input_request_t request{};
+        request.minor_opcode = XCB_TEST_FAKE_INPUT;
+        request.type = type;
+        request.detail = detail;
+        request.time = kNoDelay;
+        request.root = rootOfScreen0(connection);
+        request.rootX = x;
+        request.rootY = y;
+        request.deviceid = kCoreDevice;
+        // xcb sets the major opcode (from here, as no extension is named) and the length, and
+        // uses the two parts before ours itself.
+        const xcb_protocol_request_t header{1, nullptr, majorOpcode, 1};
+        iovec parts[3] = {{}, {}, {&request, sizeof request}};
+        cookie.sequence = xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &header);
+    }
+    if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+        std::free(error);
+        return false;
+    }
+    return !xcb_connection_has_error(connection);
 }
 
 // libxcb writes the reason a server gives for refusing a connection ("Maximum number of clients
@@ -154,15 +193,23 @@ bool hasXTest(xcb_connection_t* connection) {
 bool fakeInput(xcb_connection_t* connection, uint8_t type, uint8_t detail, int16_t x, int16_t y) {
     // Asked before sending: an extension request the server lacks would shut the connection
     // down inside xcb instead of being refused here. The query is the one xcb makes anyway.
-    if (!hasXTest(connection))
+    return hasXTest(connection) && sendFakeInput(connection, 0, type, detail, x, y);
+}
+
+bool XcbConnection::hasXTest() const {
+    if (knownXTestOpcode != 0)
+        return connection_ && !xcb_connection_has_error(connection_);
+    if (!::hasXTest(connection_))
         return false;
-    const xcb_void_cookie_t cookie = xcb_test_fake_input_checked(
-        connection, type, detail, kNoDelay, rootOfScreen0(connection), x, y, kCoreDevice);
-    // The check is the round trip: xcb follows a request without a reply by a GetInputFocus and
-    // waits for that reply, so the FakeInput has been handled when it returns.
-    if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
-        std::free(error);
+    knownXTestOpcode = xcb_get_extension_data(connection_, &xcb_test_id)->major_opcode;
+    return true;
+}
+
+bool XcbConnection::fakeInput(uint8_t type, uint8_t detail, int16_t x, int16_t y) const {
+    if (!hasXTest())
         return false;
-    }
-    return !xcb_connection_has_error(connection);
+    if (sendFakeInput(connection_, knownXTestOpcode, type, detail, x, y))
+        return true;
+    knownXTestOpcode = 0;
+    return false;
 }

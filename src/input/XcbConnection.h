@@ -45,10 +45,11 @@ public:
     xcb_connection_t* get() const { return connection_; }
     explicit operator bool() const { return connection_ != nullptr; }
 
-    bool hasXTest() const { return ::hasXTest(connection_); }
-    bool fakeInput(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0) const {
-        return ::fakeInput(connection_, type, detail, x, y);
-    }
+    // As the free functions, but XTEST is asked for on the first of our connections only: every
+    // one goes to the server that DISPLAY names, which keeps an extension's opcode for its life,
+    // and the question is a round trip at each event. An error reply makes the next one ask again.
+    bool hasXTest() const;
+    bool fakeInput(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0) const;
 
 private:
     explicit XcbConnection(xcb_connection_t* connection) : connection_(connection) {}

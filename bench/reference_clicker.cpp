@@ -8,9 +8,10 @@
 // then sends the press and the release. A click that comes late goes as soon as the button is
 // up; none is skipped. The pointer moves onto (X, Y) before the first click and back to where it
 // was once the last release has gone through. Every event goes on a new connection of its own
-// (connect, XTEST, one request, a round trip, disconnect), as the tool sends it. On stdout: the
-// run time in milliseconds, from the start to the move back sent. Exit status 1 when the display
-// or XTEST cannot be had.
+// (connect, XTEST, one request, a round trip, disconnect), as the tool sends it but for the
+// XTEST query, which the tool makes on its first connection only. On stdout: the run time in
+// milliseconds, from the start to the move back sent. Exit status 1 when the display or XTEST
+// cannot be had.
 #include <time.h>
 
 #include <cstdint>

@@ -103,12 +103,19 @@ void loadAccessibilityModules() {
     const std::string_view fromEnvironment = variable ? variable : "";
 
     std::string missing;
-    for (const std::string_view module : kModules)
-        if (!listed(modules, module) && !listed(fromEnvironment, module))
-            missing += (missing.empty() ? "" : ":") + std::string(module);
+    // Appended piece by piece: GCC 12 at -O3 warns, wrongly, about the copy in "" + string.
+    for (const std::string_view module : kModules) {
+        if (listed(modules, module) || listed(fromEnvironment, module))
+            continue;
+        if (!missing.empty())
+            missing += ':';
+        missing += module;
+    }
     if (missing.empty() || !accessibilityOn())
         return;
     // GTK loads the modules that a change of this setting adds, as it does for the desktop's.
-    modules += (modules.empty() ? "" : ":") + missing;
+    if (!modules.empty())
+        modules += ':';
+    modules += missing;
     gtk_settings_set_string_property(settings, "gtk-modules", modules.c_str(), "tapwright");
 }

@@ -50,11 +50,15 @@ public:
         int64_t earliest = 0;
         bool fine = false;
         for (const TTimer* timer : timers_) {
-            if (!timer->armed_ || (timer->ticking_ && timer->schedule_.due() <= nowUs))
+            if (!timer->armed_)
+                continue;
+            // Also while it ticks: the slack would otherwise be switched back and forth at
+            // every tick of a run that is behind.
+            fine = fine || timer->periodUs_ != 0 || timer->interval_ <= kFineIntervalMs;
+            if (timer->ticking_ && timer->schedule_.due() <= nowUs)
                 continue;
             if (earliest == 0 || timer->schedule_.due() < earliest)
                 earliest = timer->schedule_.due();
-            fine = fine || timer->periodUs_ != 0;
         }
         setSlack(fine);
         wanted_ = earliest;
@@ -160,7 +164,11 @@ private:
         timerfd_settime(fd_, TFD_TIMER_ABSTIME, &at, nullptr);
     }
 
-    // A poll finer than a millisecond would wake 50 µs late with the default timer slack.
+    // A poll finer than a millisecond would wake 50 µs late with the default timer slack, and a
+    // 1 ms timer (a run at delay 1) a twentieth of its period late. Kept fine while any such
+    // timer is armed, so a run at delay 1 keeps it throughout instead of switching it at each
+    // click as the held-release poll starts and stops.
+    static constexpr unsigned kFineIntervalMs = 1;
     void setSlack(bool fine) {
         if (fine == fineSlack_)
             return;

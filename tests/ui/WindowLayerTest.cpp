@@ -1,4 +1,5 @@
 // WindowLayerTest.cpp: timers, the error guard and the error report, in-process under Xvfb.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -180,6 +181,47 @@ TEST_F(WindowLayer, StartAtOnceTicksOnTheLoopsNextPassNotAPeriodLater) {
     EXPECT_TRUE(stopped.Enabled());
     EXPECT_EQ(starts, 1);
     ASSERT_TRUE(gui.pumpUntil([&] { return stoppedTicks == 1 && runningTicks == 1; }));
+}
+
+// The kernel may wake a sleeping process up to its timer slack late (50 µs by default): a
+// twentieth of a 1 ms period. A timer of a millisecond or finer has the slack at its least for as
+// long as it is armed, and every other timer the process's own.
+TEST_F(WindowLayer, ATimerOfAMillisecondOrFinerHasNoSlackWhileArmed) {
+    const auto slackNs = [] { return prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0); };
+    const long ownNs = slackNs();
+    ASSERT_GT(ownNs, 1) << "the process's own slack is the kernel's default";
+    struct Case {
+        unsigned intervalMs, periodUs;
+        bool fine;
+    };
+    for (const Case c : {Case{1, 0, true}, Case{2, 0, false}, Case{1000, 0, false},
+                         Case{1, 50, true}, Case{10, 500, true}}) {
+        SCOPED_TRACE(testing::Message() << c.intervalMs << " ms, " << c.periodUs << " us");
+        TTimer t;
+        t.SetInterval(c.intervalMs);
+        t.setPeriodUs(c.periodUs);
+        t.SetEnabled(true);
+        EXPECT_EQ(slackNs(), c.fine ? 1 : ownNs);
+        // Also in a tick that runs past its next due time, as a run that is behind does, when
+        // another timer starts meanwhile.
+        if (c.fine) {
+            long inTick = 0;
+            t.OnTimer = [&](TObject*) {
+                const int64_t pastNextUs = g_get_monotonic_time() + 3000;
+                while (g_get_monotonic_time() < pastNextUs) {
+                }
+                TTimer other;
+                other.SetInterval(1000);
+                other.SetEnabled(true);
+                inTick = slackNs();
+            };
+            ASSERT_TRUE(gui.pumpUntil([&] { return inTick != 0; }));
+            t.OnTimer = nullptr;
+            EXPECT_EQ(inTick, 1);
+        }
+        t.SetEnabled(false);
+        EXPECT_EQ(slackNs(), ownNs);
+    }
 }
 
 TEST_F(WindowLayer, TickDoesNotStartWhileTheSameTimerTicks) {

@@ -32,32 +32,27 @@ xcb_window_t rootOfScreen0(xcb_connection_t* connection) {
 // while not known (the core requests have every opcode below 128, extensions none).
 uint8_t knownXTestOpcode = 0;
 
-// The request and its round trip: xcb follows a request without a reply by a GetInputFocus and
-// waits for that reply, so the FakeInput has been handled when it returns. With a major opcode,
-// the request goes without xcb's look for the extension, which would be a round trip of its own
-// on a new connection.
+// The request under XTEST's major opcode, and its round trip: xcb follows a request without a
+// reply by a GetInputFocus and waits for that reply, so the FakeInput has been handled when it
+// returns. The opcode is given, so xcb does not look for the extension itself, which on a new
+// connection would be a round trip of its own.
 bool sendFakeInput(xcb_connection_t* connection, uint8_t majorOpcode, uint8_t type, uint8_t detail,
                    int16_t x, int16_t y) {
-    xcb_void_cookie_t cookie{};
-    if (majorOpcode == 0) {
-        cookie = xcb_test_fake_input_checked(connection, type, detail, kNoDelay,
-                                             rootOfScreen0(connection), x, y, kCoreDevice);
-    } else {
-        xcb_test_fake_input_request_t request{};
-        request.minor_opcode = XCB_TEST_FAKE_INPUT;
-        request.type = type;
-        request.detail = detail;
-        request.time = kNoDelay;
-        request.root = rootOfScreen0(connection);
-        request.rootX = x;
-        request.rootY = y;
-        request.deviceid = kCoreDevice;
-        // xcb sets the major opcode (from here, as no extension is named) and the length, and
-        // uses the two parts before ours itself.
-        const xcb_protocol_request_t header{1, nullptr, majorOpcode, 1};
-        iovec parts[3] = {{}, {}, {&request, sizeof request}};
-        cookie.sequence = xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &header);
-    }
+    xcb_test_fake_input_request_t request{};
+    request.minor_opcode = XCB_TEST_FAKE_INPUT;
+    request.type = type;
+    request.detail = detail;
+    request.time = kNoDelay;
+    request.root = rootOfScreen0(connection);
+    request.rootX = x;
+    request.rootY = y;
+    request.deviceid = kCoreDevice;
+    // xcb sets the major opcode (from here, as no extension is named) and the length, and uses
+    // the two parts before ours itself.
+    const xcb_protocol_request_t header{1, nullptr, majorOpcode, 1};
+    iovec parts[3] = {{}, {}, {&request, sizeof request}};
+    const xcb_void_cookie_t cookie{
+        xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &header)};
     if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
         std::free(error);
         return false;
@@ -193,7 +188,9 @@ bool hasXTest(xcb_connection_t* connection) {
 bool fakeInput(xcb_connection_t* connection, uint8_t type, uint8_t detail, int16_t x, int16_t y) {
     // Asked before sending: an extension request the server lacks would shut the connection
     // down inside xcb instead of being refused here. The query is the one xcb makes anyway.
-    return hasXTest(connection) && sendFakeInput(connection, 0, type, detail, x, y);
+    return hasXTest(connection) &&
+           sendFakeInput(connection, xcb_get_extension_data(connection, &xcb_test_id)->major_opcode,
+                         type, detail, x, y);
 }
 
 bool XcbConnection::hasXTest() const {

@@ -19,8 +19,10 @@ TPoint clampInto(TPoint p, TPoint screen) {
 
 } // namespace
 
-void ClickCycle::begin(TPoint target) {
+void ClickCycle::begin(TPoint target, uint32_t delayMs) {
     target_ = target;
+    minGapMs_ = delayMs / 2;
+    clickedThisRun_ = false;
     screenKnown_ = false;
     clickHeld_ = false;
     owedCount_ = 0;
@@ -52,6 +54,14 @@ bool ClickCycle::takeOwed() {
             return true;
     }
     return false;
+}
+
+// How long the next click still has to wait to come half a delay after the last press.
+uint32_t ClickCycle::gapLeftMs() {
+    if (!clickedThisRun_)
+        return 0;
+    const uint32_t since = devices_.nowMs() - lastClickMs_;
+    return since < minGapMs_ ? minGapMs_ - since : 0;
 }
 
 bool ClickCycle::atRest() const {
@@ -96,6 +106,12 @@ void ClickCycle::due() {
     }
     if (releaseOwed_ && !sendRelease())
         return;
+    // A tick that the timer makes up right after the last: this click comes a gap later.
+    if (const uint32_t gap = gapLeftMs()) {
+        clickHeld_ = true;
+        devices_.wakeIn(gap);
+        return;
+    }
     // After an owed release has gone out: the reading must show it.
     reading_ = devices_.readPointer();
     // A window manager that grabs the button synchronously (to focus or raise on click) freezes
@@ -147,6 +163,8 @@ void ClickCycle::click(const PointerReading& reading) {
     } else if (!devices_.pressLeft()) {
         notMade();
     } else {
+        lastClickMs_ = devices_.nowMs();
+        clickedThisRun_ = true;
         releaseOwed_ = true;
         sendRelease();
     }
@@ -171,11 +189,15 @@ bool ClickCycle::sendRelease() {
     return true;
 }
 
-// The next wake after our own sends: a click that fell due meanwhile at once, else the settle.
-// At once, not a poll later: at a fast run's delay such a click is the next one on the schedule,
-// and its release is through more often than not.
+// The next wake after our own sends: a click that fell due meanwhile at once (or once half a
+// delay has passed since the last), else the settle. At once, not a poll later: at a fast run's
+// delay such a click is the next one on the schedule, and its release is through more often
+// than not.
 void ClickCycle::rearm() {
-    if (clickHeld_)
+    const uint32_t gap = clickHeld_ ? gapLeftMs() : 0;
+    if (gap != 0)
+        devices_.wakeIn(gap);
+    else if (clickHeld_)
         devices_.setWake(Wake::Soon);
     else if (pointerPlaced_ || releaseOwed_)
         devices_.setWake(Wake::Settle);
@@ -192,6 +214,10 @@ void ClickCycle::wake() {
     }
     if (!clickHeld_ && !pointerPlaced_) {
         devices_.setWake(Wake::Never);
+        return;
+    }
+    if (const uint32_t gap = clickHeld_ ? gapLeftMs() : 0) {
+        devices_.wakeIn(gap);
         return;
     }
     const PointerReading reading = devices_.readPointer();

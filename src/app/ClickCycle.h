@@ -43,6 +43,8 @@ public:
     // soon as the loop is free and then every poll.
     enum class Wake { Never, Settle, Poll, Soon };
     virtual void setWake(Wake when) = 0;
+    // ClickCycle::wake once, in `ms` milliseconds, instead of any wake set before.
+    virtual void wakeIn(uint32_t ms) = 0;
 };
 
 // The run's count of clicks, kept by the window.
@@ -71,18 +73,21 @@ public:
     // A button held down longer than this after our release is the user's, not ours.
     static constexpr uint32_t kMaxHeldMs = 1000;
     // A click that fell due while another was under way or held back is made as soon as it can
-    // be, while it is at most this late: a click now and then that takes longer than a fast
-    // run's delay (a window manager or a browser that answers late) then costs the run no click.
-    // Later than this (a long hold, a stop), it is skipped rather than made in a burst.
-    static constexpr uint32_t kCatchUpMs = 20;
+    // be, while it is at most this late: the stretches in which a window manager or a browser
+    // answers late (tens of milliseconds at a time, at a fast run's delay) then cost the run no
+    // click. Later than this (a stop, a pause of the machine), it is skipped.
+    static constexpr uint32_t kCatchUpMs = 1000;
 
     ClickCycle(ClickDevices& devices, ClickCount& count) : devices_(devices), count_(count) {}
 
-    // The start of a run at target: a wait that a stop cut short does not carry over.
-    void begin(TPoint target);
+    // The start of a run at target, a click due every delayMs: a wait that a stop cut short
+    // does not carry over.
+    void begin(TPoint target, uint32_t delayMs = 0);
     // A click is due: made now, or as soon as the server has let the last release through. A
     // click held back that long is made by wake(); a due click that finds one under way or one
-    // held back follows it, within kCatchUpMs.
+    // held back follows it, within kCatchUpMs. A click is never made sooner than half a delay
+    // after the one before: a run that is behind catches up at twice its rate at most, and a
+    // pause does not end in a burst of clicks.
     void due();
     // The run stops: a click held back is not made. The one under way completes.
     void stop();
@@ -112,6 +117,7 @@ private:
     void moveBack();
     void owe();
     bool takeOwed();
+    uint32_t gapLeftMs();
 
     ClickDevices& devices_;
     ClickCount& count_;
@@ -144,9 +150,14 @@ private:
     unsigned run_ = 0;
     // When the last release was sent.
     uint32_t releasedAtMs_ = 0;
+    // Half the run's delay, and when the run's last press went out.
+    uint32_t minGapMs_ = 0;
+    uint32_t lastClickMs_ = 0;
+    bool clickedThisRun_ = false;
     // When the clicks that fell due behind the one held back or under way fell due, oldest
-    // first; a ring, of which the oldest go when it is full (they would be too late by then).
-    static constexpr unsigned kMaxOwed = 32;
+    // first; a ring, of which the oldest go when it is full: it holds what a run at 1 ms owes
+    // within kCatchUpMs, also when it is behind and its timer's ticks come closer together.
+    static constexpr unsigned kMaxOwed = 2048;
     uint32_t owedAtMs_[kMaxOwed] = {};
     unsigned owedFirst_ = 0;
     unsigned owedCount_ = 0;

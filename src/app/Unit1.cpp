@@ -48,6 +48,8 @@ constexpr unsigned kPollsPerPeriod = 20;
 constexpr unsigned kSlowestPollUs = 1000;
 unsigned heldPollUs = ClickCycle::kHeldPollUs;
 unsigned pollsAtThisPeriod = 0;
+// Timer4 counts down a click's gap (ClickDevices::wakeIn) rather than polling.
+bool gapWait = false;
 
 void startHeldPoll(bool atOnce) {
     heldPollUs = ClickCycle::kHeldPollUs;
@@ -60,7 +62,7 @@ void startHeldPoll(bool atOnce) {
 }
 
 void slowDownHeldPoll() {
-    if (!Form1 || !Form1->Timer4->Enabled() || ++pollsAtThisPeriod < kPollsPerPeriod ||
+    if (!Form1 || !Form1->Timer4->Enabled() || gapWait || ++pollsAtThisPeriod < kPollsPerPeriod ||
         heldPollUs == kSlowestPollUs)
         return;
     pollsAtThisPeriod = 0;
@@ -105,13 +107,23 @@ public:
         // The poll keeps its period while it runs; the settle counts from now, also when it was
         // armed already, so it is set off and on again.
         Form1->Timer3->SetEnabled(false);
-        if (when == Wake::Poll && Form1->Timer4->Enabled())
+        if (when == Wake::Poll && Form1->Timer4->Enabled() && !gapWait)
             return;
         Form1->Timer4->SetEnabled(false);
+        gapWait = false;
         if (when == Wake::Settle)
             Form1->Timer3->SetEnabled(true);
         else if (when != Wake::Never)
             startHeldPoll(when == Wake::Soon);
+    }
+    void wakeIn(uint32_t ms) override {
+        if (!Form1)
+            return;
+        Form1->Timer3->SetEnabled(false);
+        Form1->Timer4->SetEnabled(false);
+        gapWait = true;
+        Form1->Timer4->setPeriodUs(ms * 1000);
+        Form1->Timer4->SetEnabled(true);
     }
 };
 
@@ -272,9 +284,10 @@ void TForm1::Button1Click(TObject*) {
     ClicksLeft = SpinEdit2->Value();
     TargetX = intOfField(Edit_X);
     TargetY = intOfField(Edit_Y);
-    Click.begin({TargetX, TargetY});
+    const auto delayMs = static_cast<unsigned>(SpinEdit1->Value());
+    Click.begin({TargetX, TargetY}, delayMs);
     // Interval first, while disabled, so the first tick comes one full delay after the start.
-    Timer2->SetInterval(static_cast<unsigned>(SpinEdit1->Value()));
+    Timer2->SetInterval(delayMs);
     Timer2->SetEnabled(true);
     Button1->SetCaption("Stop (F2)");
 }
@@ -287,7 +300,8 @@ void TForm1::Timer2Timer(TObject*) {
         Button1->SetCaption("Start (F2)");
         return;
     }
-    // The ticks that pass while the process waits to stop, or is stopped, are skipped.
+    // The ticks that pass while the process waits to stop are skipped, and so are those of a
+    // stop longer than the catch-up.
     if (suspendWanted) {
         suspendWhenAtRest();
         return;

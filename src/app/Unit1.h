@@ -57,7 +57,8 @@ extern int32_t ClicksLeft;
 extern TPoint CursorPoint;
 
 // Each click of the run, and its way back: Timer3 ticks the settle time after a release
-// (SettleMs), Timer4 the poll for a release that a window manager holds back.
+// (SettleMs), Timer4 the poll for a release that a window manager holds back, or the wait that
+// keeps a late click half a delay after the one before.
 inline constexpr unsigned SettleMs = ClickCycle::kSettleMs;
 extern ClickCycle Click;
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -290,6 +291,27 @@ TEST_F(ClickRun, TheCountdownOfAClickShowsOnceItsReleaseHasGoneOut) {
     ASSERT_TRUE(pumpUntilIdle());
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "3", "2"}));
     expectCountdownShown({"", "3", "2", "1", ""});
+}
+
+// A loop kept busy past several ticks (the machine, or a long handler of the window's own): the
+// run makes them all up afterwards, half a delay apart rather than in a burst. The gap is a lower
+// bound, which a slow machine only widens.
+TEST_F(ClickRun, ClicksMadeUpAfterABusyLoopComeHalfADelayApart) {
+    constexpr int kDelayMs = 20;
+    constexpr int kCount = 6;
+    enter("100", "200", kDelayMs, kCount);
+    Form1->Button1->Click();
+    // Every tick of the run falls due while the loop does not run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kDelayMs * (kCount + 1)));
+    ASSERT_TRUE(pumpUntilIdle());
+    std::vector<unsigned long> pressesAt;
+    for (const Event& e : recorded())
+        if (e.type == Event::ButtonDown && e.button_or_keycode == 1)
+            pressesAt.push_back(e.serverTime);
+    ASSERT_EQ(pressesAt.size(), std::size_t{kCount}) << "every click of the run is made";
+    for (std::size_t i = 1; i < pressesAt.size(); ++i)
+        // The server's clock counts whole milliseconds.
+        EXPECT_GE(pressesAt[i] - pressesAt[i - 1], unsigned{kDelayMs / 2 - 1}) << "click " << i + 1;
 }
 
 TEST_F(ClickRun, PointerComesBackToWhereTheTickFoundIt) {

@@ -45,6 +45,8 @@ public:
     bool releaseFails = false;
     uint32_t now = 1000;
     Wake wake = Wake::Never;
+    // The milliseconds of a wakeIn, while that is the wake asked for.
+    uint32_t wakeInMs = 0;
     int clicksLeft = 100;
     std::vector<std::string> sent;
     // Each runs once inside the next such send's event processing, as another timer's handler
@@ -101,7 +103,14 @@ public:
         runOnce(duringRelease);
         return true;
     }
-    void setWake(Wake when) override { wake = when; }
+    void setWake(Wake when) override {
+        wake = when;
+        wakeInMs = 0;
+    }
+    void wakeIn(uint32_t ms) override {
+        wake = Wake::Never;
+        wakeInMs = ms;
+    }
     bool take() override {
         if (clicksLeft <= 0)
             return false;
@@ -174,6 +183,40 @@ TEST_F(ClickCycleTest, ClicksFasterThanTheSettleTimeStayOnTheTargetAndGoHomeOnce
     settle();
     EXPECT_EQ(server.takeSent(), "back(40,50) ");
     expectHome();
+}
+
+// Ticks that come together (a timer making up those it missed while the loop was busy): at a
+// fast run's delay each click follows the last at once, at a slower one half a delay after it,
+// so that a run behind its schedule catches up at twice its rate at most, never in a burst.
+TEST_F(ClickCycleTest, ClicksThatFellDueTogetherComeAtMostTwiceTheRunsRate) {
+    struct Case {
+        uint32_t delayMs;
+        std::vector<uint32_t> pressesAtMs;
+    };
+    for (const Case& c : {Case{1, {0, 0, 0, 0}}, Case{2, {0, 1, 2, 3}}, Case{5, {0, 2, 4, 6}},
+                          Case{20, {0, 10, 20, 30}}, Case{201, {0, 100, 200, 300}}}) {
+        SCOPED_TRACE(testing::Message() << "delay " << c.delayMs);
+        FakeServer fake;
+        ClickCycle cycle{fake, fake};
+        cycle.begin(kTarget, c.delayMs);
+        const uint32_t start = fake.now;
+        std::vector<uint32_t> pressesAt;
+        const auto note = [&] {
+            if (fake.takeSent().find("press") != std::string::npos)
+                pressesAt.push_back(fake.now - start);
+        };
+        for (size_t i = 0; i < c.pressesAtMs.size(); ++i) {
+            cycle.due();
+            note();
+        }
+        // The loop's next passes, and each wake the cycle asks for once its time has come.
+        for (int i = 0; i < 20 && pressesAt.size() < c.pressesAtMs.size(); ++i) {
+            fake.now += fake.wakeInMs;
+            cycle.wake();
+            note();
+        }
+        EXPECT_EQ(pressesAt, c.pressesAtMs);
+    }
 }
 
 TEST_F(ClickCycleTest, AUserWhoMovesTheMouseBetweenClicksGetsThePointerBackThere) {
@@ -437,6 +480,7 @@ TEST_F(ClickCycleTest, AFailedPressGivesItsCountBackOnlyToItsOwnRun) {
         }
         bool releaseLeft() override { return server_.releaseLeft(); }
         void setWake(Wake when) override { server_.setWake(when); }
+        void wakeIn(uint32_t ms) override { server_.wakeIn(ms); }
 
     private:
         FakeServer& server_;
@@ -539,6 +583,7 @@ class OwedClicks : public ClickCycleTest, public testing::WithParamInterface<Owe
 
 TEST_P(OwedClicks, FollowTheHeldClickWhileTheyAreRecent) {
     const OwedCase& c = GetParam();
+    server.clicksLeft = 100000;
     server.holdReleases = true;
     click.due();
     server.now += 1;
@@ -552,7 +597,7 @@ TEST_P(OwedClicks, FollowTheHeldClickWhileTheyAreRecent) {
     server.letThrough();
     server.takeSent();
     int clicks = 0;
-    for (int i = 0; i < 100 && (server.wake == Wake::Poll || server.wake == Wake::Soon); ++i) {
+    for (int i = 0; i < 3000 && (server.wake == Wake::Poll || server.wake == Wake::Soon); ++i) {
         wakeAfter(0);
         clicks += server.takeSent() == "press release " ? 1 : 0;
     }
@@ -568,7 +613,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OwedCase{"OldestTooLate", 4, ClickCycle::kCatchUpMs - 2, 3},
                     OwedCase{"AllTooLate", 3, ClickCycle::kCatchUpMs + 1, 0},
                     // More than the ring holds: the oldest are too late in any case.
-                    OwedCase{"MoreThanKept", 60, 1, static_cast<int>(ClickCycle::kCatchUpMs)}),
+                    OwedCase{"MoreThanKept", 2100, 1, static_cast<int>(ClickCycle::kCatchUpMs)}),
     twtest::CaseNamer());
 
 TEST_F(ClickCycleTest, AStopDropsTheClicksOwed) {

@@ -171,6 +171,10 @@ void suspendWhenAtRest() {
         return;
     suspendWanted = false;
     suspendProcess();
+    // Back after SIGCONT: the run goes on at its schedule from now, without the clicks that fell
+    // due while the process was stopped.
+    if (Form1)
+        Form1->Timer2->restart();
 }
 
 } // namespace

@@ -216,6 +216,10 @@ void TTimer::startAtOnce() {
         OnStartTimer(this);
 }
 
+void TTimer::restart() {
+    rearm();
+}
+
 void TTimer::SetInterval(unsigned Interval) {
     if (Interval == interval_)
         return;

@@ -19,6 +19,9 @@ public:
     // Enabled, with the first tick due at once rather than one period from now (re-armed so when
     // it ran already): for a poll whose first look must not wait.
     void startAtOnce();
+    // Counting afresh from now, with no start or stop event: the ticks that fell due meanwhile
+    // (while the process was stopped) are not made up. Does nothing while not Enabled.
+    void restart();
     void SetInterval(unsigned Interval);
     unsigned Interval() const { return interval_; }
     // A period finer than a millisecond, in place of Interval's while it is not 0: for a poll

@@ -2,12 +2,14 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,29 @@ TEST_F(WindowLayer, StartAtOnceTicksOnTheLoopsNextPassNotAPeriodLater) {
     EXPECT_TRUE(stopped.Enabled());
     EXPECT_EQ(starts, 1);
     ASSERT_TRUE(gui.pumpUntil([&] { return stoppedTicks == 1 && runningTicks == 1; }));
+}
+
+// Back from a stop of the process: the ticks that fell due while it was stopped are not made up,
+// however generous the timer's catch-up. The next tick is a period after the restart (a lower
+// bound, which a slow machine only lengthens), and no start or stop is announced.
+TEST_F(WindowLayer, ARestartedTimerCountsAfreshFromNow) {
+    constexpr auto kPeriod = std::chrono::milliseconds(50);
+    TTimer t;
+    int ticks = 0, events = 0;
+    t.OnTimer = [&](TObject*) { ++ticks; };
+    t.OnStartTimer = t.OnStopTimer = [&](TObject*) { ++events; };
+    t.SetInterval(kPeriod.count());
+    t.setCatchUpUs(10'000'000);
+    t.SetEnabled(true);
+    events = 0;
+    // Six ticks fall due while the loop does not run, as while the process is stopped.
+    std::this_thread::sleep_for(6 * kPeriod);
+    t.restart();
+    const auto restarted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(gui.pumpUntil([&] { return ticks > 0; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - restarted, kPeriod - std::chrono::milliseconds(2));
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(events, 0);
 }
 
 // The kernel may wake a sleeping process up to its timer slack late (50 µs by default): a

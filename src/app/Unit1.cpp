@@ -304,8 +304,7 @@ void TForm1::Timer2Timer(TObject*) {
         Button1->SetCaption("Start (F2)");
         return;
     }
-    // The ticks that pass while the process waits to stop are skipped, and so are those of a
-    // stop longer than the catch-up.
+    // The ticks that pass while the process waits to stop, or is stopped, are skipped.
     if (suspendWanted) {
         suspendWhenAtRest();
         return;

@@ -22,7 +22,8 @@ TPoint clampInto(TPoint p, TPoint screen) {
 void ClickCycle::begin(TPoint target, uint32_t delayMs) {
     target_ = target;
     minGapMs_ = delayMs / 2;
-    clickedThisRun_ = false;
+    // As if the last press were a gap ago: the run's first click waits for nothing.
+    lastPressMs_ = devices_.nowMs() - minGapMs_;
     screenKnown_ = false;
     clickHeld_ = false;
     owedCount_ = 0;
@@ -56,12 +57,15 @@ bool ClickCycle::takeOwed() {
     return false;
 }
 
-// How long the next click still has to wait to come half a delay after the last press.
-uint32_t ClickCycle::gapLeftMs() {
-    if (!clickedThisRun_)
-        return 0;
-    const uint32_t since = devices_.nowMs() - lastClickMs_;
-    return since < minGapMs_ ? minGapMs_ - since : 0;
+// A click that would come sooner than half a delay after the last press waits, held, for the
+// rest of that gap.
+bool ClickCycle::heldForGap() {
+    const uint32_t since = devices_.nowMs() - lastPressMs_;
+    if (since >= minGapMs_)
+        return false;
+    clickHeld_ = true;
+    devices_.wakeIn(minGapMs_ - since);
+    return true;
 }
 
 bool ClickCycle::atRest() const {
@@ -107,11 +111,8 @@ void ClickCycle::due() {
     if (releaseOwed_ && !sendRelease())
         return;
     // A tick that the timer makes up right after the last: this click comes a gap later.
-    if (const uint32_t gap = gapLeftMs()) {
-        clickHeld_ = true;
-        devices_.wakeIn(gap);
+    if (heldForGap())
         return;
-    }
     // After an owed release has gone out: the reading must show it.
     reading_ = devices_.readPointer();
     // A window manager that grabs the button synchronously (to focus or raise on click) freezes
@@ -163,8 +164,7 @@ void ClickCycle::click(const PointerReading& reading) {
     } else if (!devices_.pressLeft()) {
         notMade();
     } else {
-        lastClickMs_ = devices_.nowMs();
-        clickedThisRun_ = true;
+        lastPressMs_ = devices_.nowMs();
         releaseOwed_ = true;
         sendRelease();
     }
@@ -194,12 +194,10 @@ bool ClickCycle::sendRelease() {
 // delay such a click is the next one on the schedule, and its release is through more often
 // than not.
 void ClickCycle::rearm() {
-    const uint32_t gap = clickHeld_ ? gapLeftMs() : 0;
-    if (gap != 0)
-        devices_.wakeIn(gap);
-    else if (clickHeld_)
-        devices_.setWake(Wake::Soon);
-    else if (pointerPlaced_ || releaseOwed_)
+    if (clickHeld_) {
+        if (!heldForGap())
+            devices_.setWake(Wake::Soon);
+    } else if (pointerPlaced_ || releaseOwed_)
         devices_.setWake(Wake::Settle);
     else
         devices_.setWake(Wake::Never);
@@ -216,10 +214,8 @@ void ClickCycle::wake() {
         devices_.setWake(Wake::Never);
         return;
     }
-    if (const uint32_t gap = clickHeld_ ? gapLeftMs() : 0) {
-        devices_.wakeIn(gap);
+    if (clickHeld_ && heldForGap())
         return;
-    }
     const PointerReading reading = devices_.readPointer();
     // The release is still held back: a move back now would reach the application before it and
     // undo the click, and a press now would be dropped.

@@ -117,7 +117,7 @@ private:
     void moveBack();
     void owe();
     bool takeOwed();
-    uint32_t gapLeftMs();
+    bool heldForGap();
 
     ClickDevices& devices_;
     ClickCount& count_;
@@ -152,8 +152,7 @@ private:
     uint32_t releasedAtMs_ = 0;
     // Half the run's delay, and when the run's last press went out.
     uint32_t minGapMs_ = 0;
-    uint32_t lastClickMs_ = 0;
-    bool clickedThisRun_ = false;
+    uint32_t lastPressMs_ = 0;
     // When the clicks that fell due behind the one held back or under way fell due, oldest
     // first; a ring, of which the oldest go when it is full: it holds what a run at 1 ms owes
     // within kCatchUpMs, also when it is behind and its timer's ticks come closer together.

@@ -132,8 +132,12 @@ void ClickCycle::click(const PointerReading& reading) {
     const bool away = placedByUs(reading);
     if (!away)
         saved_ = reading.position;
-    if (!count_.take())
+    if (!count_.take()) {
+        // None left for it: the last click made still gets its settle time before the move back.
+        owedCount_ = 0;
+        rearm();
         return;
+    }
     const unsigned run = run_;
     // Before any event processing, so that nothing nested sees the pointer as home, and no move
     // back lands between press and release.

@@ -47,6 +47,9 @@ public:
     Wake wake = Wake::Never;
     // The milliseconds of a wakeIn, while that is the wake asked for.
     uint32_t wakeInMs = 0;
+    // When the last release and the last move back were sent.
+    uint32_t releasedAtMs = 0;
+    uint32_t backAtMs = 0;
     int clicksLeft = 100;
     std::vector<std::string> sent;
     // Each runs once inside the next such send's event processing, as another timer's handler
@@ -84,6 +87,7 @@ public:
             return false;
         if (pointer == from)
             pointer = onScreen(to);
+        backAtMs = now;
         sent.push_back("back" + text(to));
         return true;
     }
@@ -99,6 +103,7 @@ public:
         if (releaseFails)
             return false;
         buttonDown = holdReleases;
+        releasedAtMs = now;
         sent.emplace_back("release");
         runOnce(duringRelease);
         return true;
@@ -436,6 +441,40 @@ TEST_F(ClickCycleTest, TheEndOfARunLeavesASuccessfulClickItsSettleTime) {
     EXPECT_EQ(server.pointer, kTarget);
     settle();
     expectHome();
+}
+
+// A click still owed when the count runs out is not made, and the last click made keeps the
+// pointer on the target for its settle time all the same.
+TEST_F(ClickCycleTest, AClickOwedWhenTheCountRunsOutLeavesTheLastItsSettleTime) {
+    struct Case {
+        const char* name;
+        uint32_t delayMs;
+    };
+    // Owed at once (1 ms), or half a delay after the last press (20 ms).
+    for (const Case& c : {Case{"FollowingAtOnce", 1}, Case{"FollowingAfterAGap", 20}}) {
+        SCOPED_TRACE(c.name);
+        FakeServer fake;
+        ClickCycle cycle{fake, fake};
+        cycle.begin(kTarget, c.delayMs);
+        fake.clicksLeft = 1;
+        fake.duringRelease = [&] { cycle.due(); };
+        cycle.due();
+        // The wakes asked for, each when it comes; a poll comes within the millisecond.
+        for (int i = 0; i < 100 && !cycle.atRest(); ++i) {
+            if (fake.wakeInMs > 0)
+                fake.now += std::exchange(fake.wakeInMs, 0);
+            else if (fake.wake == Wake::Settle)
+                fake.now += ClickCycle::kSettleMs;
+            else if (fake.wake != Wake::Never)
+                fake.now += 1;
+            else
+                break;
+            cycle.wake();
+        }
+        EXPECT_EQ(fake.takeSent(), "move(100,200) press release back(40,50) ");
+        EXPECT_GE(fake.backAtMs - fake.releasedAtMs, ClickCycle::kSettleMs);
+        EXPECT_TRUE(cycle.atRest());
+    }
 }
 
 TEST_F(ClickCycleTest, APressThatFailsMakesNoClickAndTheNextDueTriesAgain) {

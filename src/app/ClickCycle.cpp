@@ -33,6 +33,10 @@ void ClickCycle::begin(TPoint target, uint32_t delayMs) {
 void ClickCycle::stop() {
     clickHeld_ = false;
     owedCount_ = 0;
+    // The wake armed for the click held back would bring the pointer home before the last
+    // click's settle time is over. A click under way arms its own when it ends.
+    if (!busy_)
+        rearm();
 }
 
 void ClickCycle::owe() {
@@ -271,8 +275,7 @@ void ClickCycle::moveBack() {
 }
 
 void ClickCycle::endRun() {
-    clickHeld_ = false;
-    owedCount_ = 0;
+    stop();
     if (busy_ || !moveBackFailed_)
         return;
     const PointerReading reading = devices_.readPointer();

@@ -89,7 +89,8 @@ public:
     // after the one before: a run that is behind catches up at twice its rate at most, and a
     // pause does not end in a burst of clicks.
     void due();
-    // The run stops: a click held back is not made. The one under way completes.
+    // The run stops: a click held back is not made. The one under way completes, and the last
+    // click made keeps its settle time.
     void stop();
     // The wake that devices.setWake asked for.
     void wake();

@@ -443,22 +443,31 @@ TEST_F(ClickCycleTest, TheEndOfARunLeavesASuccessfulClickItsSettleTime) {
     expectHome();
 }
 
-// A click still owed when the count runs out is not made, and the last click made keeps the
-// pointer on the target for its settle time all the same.
-TEST_F(ClickCycleTest, AClickOwedWhenTheCountRunsOutLeavesTheLastItsSettleTime) {
+// A run that ends (its count runs out, the timer's next tick ends it, or the user stops it)
+// while a tick that fell due inside the last click's sends is owed: that click is not made,
+// and the last one made keeps the pointer on the target for its settle time all the same.
+TEST_F(ClickCycleTest, AClickOwedAtTheEndOfARunLeavesTheLastItsSettleTime) {
     struct Case {
         const char* name;
         uint32_t delayMs;
+        int clicksLeft;
+        void (ClickCycle::*end)();
     };
-    // Owed at once (1 ms), or half a delay after the last press (20 ms).
-    for (const Case& c : {Case{"FollowingAtOnce", 1}, Case{"FollowingAfterAGap", 20}}) {
+    // Owed at once at 1 ms, and half a delay after the last press at 5 and 20 ms.
+    for (const Case& c :
+         {Case{"CountRunsOutAtOnce", 1, 1, nullptr}, Case{"CountRunsOutAfterAGap", 20, 1, nullptr},
+          Case{"EndedAtOnce", 1, 1, &ClickCycle::endRun},
+          Case{"StoppedAtOnce", 1, 100, &ClickCycle::stop},
+          Case{"StoppedWithinAGap", 5, 100, &ClickCycle::stop}}) {
         SCOPED_TRACE(c.name);
         FakeServer fake;
         ClickCycle cycle{fake, fake};
         cycle.begin(kTarget, c.delayMs);
-        fake.clicksLeft = 1;
+        fake.clicksLeft = c.clicksLeft;
         fake.duringRelease = [&] { cycle.due(); };
         cycle.due();
+        if (c.end)
+            (cycle.*c.end)();
         // The wakes asked for, each when it comes; a poll comes within the millisecond.
         for (int i = 0; i < 100 && !cycle.atRest(); ++i) {
             if (fake.wakeInMs > 0)

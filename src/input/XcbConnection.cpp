@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include <X11/Xauth.h>
 #include <sys/mman.h>
 #include <sys/uio.h>
 #include <xcb/xcbext.h>
@@ -60,6 +62,97 @@ bool sendFakeInput(xcb_connection_t* connection, uint8_t majorOpcode, uint8_t ty
     return !xcb_connection_has_error(connection);
 }
 
+// The authorization our connections present to the display that DISPLAY names. xcb_connect looks
+// it up at each connection: the socket's peer, the host's name and the authority file, three
+// system calls, nine with a file to read (and its parsing), beside the twenty that the rest of
+// a connection costs. It is looked up once here, the same way, and kept. Only for a local
+// display, whose entry does not depend on the peer's address, and only a cookie or no
+// authorization at all: XDM-AUTHORIZATION-1 depends on the time. A connection refused with what
+// is kept is made again as xcb_connect makes it, so an authority file that changed costs one
+// attempt.
+class KnownAuthorization {
+public:
+    // A connection, in error when it failed; `beforeRetry` runs between a refused attempt with the
+    // kept authorization and the one that looks it up.
+    template <typename BeforeRetry> xcb_connection_t* connect(BeforeRetry beforeRetry) {
+        if (state_ != State::Known) {
+            xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+            if (state_ == State::Unknown && !xcb_connection_has_error(connection))
+                lookUp();
+            return connection;
+        }
+        xcb_auth_info_t info{static_cast<int>(name_.size()), name_.data(),
+                             static_cast<int>(data_.size()), data_.data()};
+        xcb_connection_t* connection =
+            xcb_connect_to_display_with_auth_info(nullptr, &info, nullptr);
+        if (!xcb_connection_has_error(connection))
+            return connection;
+        xcb_disconnect(connection);
+        beforeRetry();
+        const std::string refusedName = name_, refusedData = data_;
+        connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            // Refused either way (a full client table, no descriptor left): looked up again
+            // once the server takes connections.
+            state_ = State::Unknown;
+            return connection;
+        }
+        lookUp();
+        // The same authorization again, refused a moment ago while xcb_connect's own got
+        // through: ours is not what libxcb finds, and is not used again.
+        if (state_ == State::Known && name_ == refusedName && data_ == refusedData)
+            state_ = State::NotKept;
+        return connection;
+    }
+
+private:
+    enum class State {
+        // Looked up at the next connection that works.
+        Unknown,
+        Known,
+        // A remote display, or an authorization that cannot be kept.
+        NotKept,
+    };
+
+    void lookUp() {
+        state_ = State::NotKept;
+        char* host = nullptr;
+        int display = 0;
+        if (!xcb_parse_display(nullptr, &host, &display, nullptr))
+            return;
+        const bool local = host[0] == '\0' || std::strcmp(host, "unix") == 0;
+        std::free(host);
+        char hostName[256] = {};
+        if (!local || gethostname(hostName, sizeof hostName - 1) != 0)
+            return;
+        const std::string number = std::to_string(display);
+        // libxcb's order of preference.
+        char xdm[] = "XDM-AUTHORIZATION-1";
+        char cookie[] = "MIT-MAGIC-COOKIE-1";
+        char* names[] = {xdm, cookie};
+        int lengths[] = {sizeof xdm - 1, sizeof cookie - 1};
+        Xauth* entry = XauGetBestAuthByAddr(
+            FamilyLocal, static_cast<unsigned short>(std::strlen(hostName)), hostName,
+            static_cast<unsigned short>(number.size()), number.c_str(), 2, names, lengths);
+        if (!entry) {
+            name_.clear();
+            data_.clear();
+            state_ = State::Known;
+            return;
+        }
+        if (std::string_view(entry->name, entry->name_length) == cookie) {
+            name_.assign(entry->name, entry->name_length);
+            data_.assign(entry->data, entry->data_length);
+            state_ = State::Known;
+        }
+        XauDisposeAuth(entry);
+    }
+
+    State state_ = State::Unknown;
+    std::string name_;
+    std::string data_;
+};
+
 // libxcb writes the reason a server gives for refusing a connection ("Maximum number of clients
 // reached", "Invalid MIT-MAGIC-COOKIE-1 key") straight to descriptor 2, once per attempt: at one
 // connection per event, thousands of lines a second. So while it connects, descriptor 2 is a
@@ -93,7 +186,9 @@ public:
         const bool swapped = saved_ >= 0 && reasons_ >= 0;
         if (swapped)
             dup2(reasons_, STDERR_FILENO);
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        // A refusal of the kept authorization is not one to report: the attempt after it says
+        // whether the server takes the tool's connections.
+        xcb_connection_t* connection = authorization_.connect([this] { drain(); });
         // libxcb gives no reason of its own when its socket cannot be made; errno still has it.
         const int connectErrno = errno;
         if (swapped)
@@ -156,6 +251,7 @@ private:
         failures_ = 0;
     }
 
+    KnownAuthorization authorization_;
     int reasons_ = -1;
     int saved_ = -1;
     unsigned failures_ = 0;

@@ -1,8 +1,13 @@
 // ServerFaultTest.cpp: the real tapwright while its X server refuses new connections, when it
-// is ended meanwhile, when Ctrl+Z stops it in a fast run, and under a low limit of descriptors:
-// every click whole and counted, no button left down, and the pointer home.
+// is ended meanwhile, when Ctrl+Z stops it in a fast run, under a low limit of descriptors, and
+// when its authority file changes: every click whole and counted, no button left down, and the
+// pointer home.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xauth.h>
+
 #include "CaseName.h"
 #include "FullClientTable.h"
 #include "ProcFs.h"
 #include "Recorder.h"
+#include "ScopedEnv.h"
 #include "TestXlib.h"
 #include "ToolProbe.h"
 #include "ToolSession.h"
@@ -238,6 +246,108 @@ TEST_F(ServerFaults, WithNoDescriptorLeftForAClickTheToolSaysWhyOnceASecond) {
                              0),
                   0u)
             << line;
+}
+
+// Authority files in a directory of their own, each with one MIT-MAGIC-COOKIE-1 for any host.
+class AuthorityFiles {
+public:
+    AuthorityFiles() {
+        char path[] = "/tmp/tapwright-auth.XXXXXX";
+        if (mkdtemp(path))
+            dir_ = path;
+    }
+    AuthorityFiles(const AuthorityFiles&) = delete;
+    AuthorityFiles& operator=(const AuthorityFiles&) = delete;
+    ~AuthorityFiles() {
+        for (const std::string& file : files_)
+            unlink(file.c_str());
+        if (!dir_.empty())
+            rmdir(dir_.c_str());
+    }
+
+    // Writes `name` anew, whole: a reader sees the old file or the new one.
+    std::string write(const std::string& name, int display, const std::string& cookie) {
+        std::string path = dir_ + "/" + name;
+        const std::string partial = path + ".new";
+        std::FILE* file = std::fopen(partial.c_str(), "wb");
+        if (!file)
+            return {};
+        std::string number = std::to_string(display);
+        std::string protocol = "MIT-MAGIC-COOKIE-1";
+        std::string data = cookie;
+        Xauth entry{};
+        entry.family = FamilyWild;
+        entry.number_length = static_cast<unsigned short>(number.size());
+        entry.number = number.data();
+        entry.name_length = static_cast<unsigned short>(protocol.size());
+        entry.name = protocol.data();
+        entry.data_length = static_cast<unsigned short>(data.size());
+        entry.data = data.data();
+        const bool written = XauWriteAuth(file, &entry) == 1;
+        if (std::fclose(file) != 0 || !written || std::rename(partial.c_str(), path.c_str()) != 0)
+            return {};
+        files_.push_back(path);
+        return path;
+    }
+
+private:
+    std::string dir_;
+    std::vector<std::string> files_;
+};
+
+// The authority file changes during a run, as a new login's does: the tool's connections go
+// by what it says now. The server takes any client until the run has begun, when the tool's
+// file holds a wrong cookie, and from then on only the right one, which the tool's file gets
+// once the tool has said that its connections are refused.
+TEST(AuthorityFile, ThatChangesDuringARunIsReadAgainAndNoClickIsLost) {
+    constexpr int kCount = 60;
+    AuthorityFiles files;
+    const std::string right(16, 'r'), wrong(16, 'w');
+    // Xvfb picks its own display number, and an entry for any number would do as well.
+    const std::string serverFile = files.write("server", 0, right);
+    ASSERT_FALSE(serverFile.empty());
+    twtest::XvfbServer server("1024x768x24", {"-auth", serverFile});
+    const int number = server.displayNumber();
+    const std::string testFile = files.write("test", number, right);
+    const std::string toolFile = files.write("tool", number, wrong);
+    ASSERT_FALSE(testFile.empty() || toolFile.empty());
+    // The test's own clients (its hands and the recorder) have the right cookie throughout.
+    twtest::ScopedEnv authority("XAUTHORITY", testFile);
+    twtest::XTestClient x(server.display());
+    Recorder recorder(server.display(), kRecorderX, kRecorderY, kRecorderSize, kRecorderSize);
+    ASSERT_TRUE(recorder.waitReady()) << recorder.describe();
+    XSetAccessControl(x.display(), DisableAccess);
+    XSync(x.display(), False);
+
+    ToolStart start;
+    start.env["XAUTHORITY"] = toolFile;
+    ToolSession tool(x, server.display(), start);
+    tool.fill(kEditX, std::to_string(kTarget.x));
+    tool.fill(kEditY, std::to_string(kTarget.y));
+    tool.fill(kDelaySpin, "20");
+    tool.fill(kCountSpin, std::to_string(kCount));
+    tool.clickStartThenRestAt(kRest);
+    ASSERT_TRUE(recorder.waitForCount(Event::ButtonUp, 5))
+        << recorder.describe() << tool.describe();
+
+    XSetAccessControl(x.display(), EnableAccess);
+    XSync(x.display(), False);
+    ASSERT_TRUE(twtest::waitFor([&] { return !tool.process().stderrText().empty(); }, 10s))
+        << "the tool never said that its connections are refused; " << tool.describe();
+    ASSERT_EQ(files.write("tool", number, right), toolFile);
+
+    ASSERT_TRUE(recorder.waitForCount(Event::ButtonUp, kCount, 20s))
+        << "the clicks did not go on; " << recorder.describe() << tool.describe();
+    EXPECT_TRUE(twtest::waitFor([&] { return x.pointer() == kRest; }, 10s))
+        << "the pointer stayed at " << x.pointer().x << "," << x.pointer().y;
+    EXPECT_EQ(tool.close(), 0) << tool.describe();
+    ASSERT_TRUE(twrel::drainRecorder(x, recorder)) << recorder.describe();
+    const twrel::ClickTally tally = twrel::tallyClicks(recorder);
+    EXPECT_EQ(tally.presses, static_cast<std::size_t>(kCount)) << "clicks lost or made twice";
+    EXPECT_EQ(tally.releases, tally.presses);
+    EXPECT_EQ(tally.firstOutOfOrder, "");
+    for (const std::string& line : twrel::linesOf(tool.process().stderrText()))
+        EXPECT_NE(line.find("Invalid MIT-MAGIC-COOKIE-1 key"), std::string::npos) << line;
 }
 
 } // namespace

@@ -7,14 +7,18 @@
 // One click is four such events. Beside the tool's own backend (xcb) runs the same event over
 // an Xlib connection of its own, open, XTest request, flush and close, as the tool sent before.
 // Each also counts the X server's CPU time per event. A connection opened and closed with no
-// request at all shows how much of an event is the connection itself, on either side.
+// request at all shows how much of an event is the connection itself, on either side. With
+// --cookie the server takes only the cookie of an authority file, as a display manager's server
+// does, and every connection has that file to go by.
 //
-//   bench_event_cost [--figures PATH] [Google Benchmark flags]
+//   bench_event_cost [--figures PATH] [--cookie] [Google Benchmark flags]
 #include <sys/types.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +28,11 @@
 #include <X11/extensions/XTest.h>
 #include <xcb/xcb.h>
 
+#include "AuthorityFiles.h"
 #include "Figures.h"
 #include "HeadlessServices.h"
 #include "ProcFs.h"
+#include "ScopedEnv.h"
 #include "TestXlib.h"
 #include "XMouseInput.h"
 #include "XvfbServer.h"
@@ -135,15 +141,46 @@ private:
 
 } // namespace
 
+// Takes `flag` out of argv; whether it was there.
+bool takeFlag(int& argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) != 0)
+            continue;
+        std::copy(argv + i + 1, argv + argc + 1, argv + i);
+        --argc;
+        return true;
+    }
+    return false;
+}
+
 int main(int argc, char** argv) {
     Figures figures(argc, argv);
+    const bool cookie = takeFlag(argc, argv, "--cookie");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    twtest::XvfbServer server;
+    twtest::AuthorityFiles authority;
+    const std::string secret = twtest::AuthorityFiles::randomCookie();
+    std::vector<std::string> serverArgs;
+    if (cookie) {
+        // The server takes every cookie of its file, whatever display the entry names.
+        const std::string serverFile = authority.write("server", 0, secret);
+        if (serverFile.empty()) {
+            std::fprintf(stderr, "bench_event_cost: cannot write an authority file\n");
+            return 1;
+        }
+        serverArgs = {"-auth", serverFile};
+    }
+    twtest::XvfbServer server("1024x768x24", serverArgs);
     server.setAsDisplay();
     serverPid = server.pid();
+    std::optional<std::string> clientFile;
+    if (cookie)
+        clientFile = authority.write("clients", server.displayNumber(), secret);
+    const twtest::ScopedEnv clientAuthority("XAUTHORITY", clientFile);
     benchmark::AddCustomContext("X server", "private Xvfb " + server.display());
+    benchmark::AddCustomContext("authorization",
+                                cookie ? "MIT-MAGIC-COOKIE-1 from an authority file" : "none");
     benchmark::AddCustomContext("build type", TAPWRIGHT_BUILD_TYPE);
 
     RatioReporter reporter;
@@ -152,19 +189,19 @@ int main(int argc, char** argv) {
     const double xlib = reporter.median("oneEventPerXlibConnection");
     const double floor = reporter.median("keptConnectionFloor");
     const double alone = reporter.median("connectionAlone");
+    const std::string group = cookie ? "one event, cookie" : "one event";
     if (one > 0)
-        figures.add("one event", "own connection", "tapwright", one, "us");
+        figures.add(group, "own connection", "tapwright", one, "us");
     if (alone > 0)
-        figures.add("one event", "connection alone, no request", "tapwright", alone, "us");
+        figures.add(group, "connection alone, no request", "tapwright", alone, "us");
     if (xlib > 0)
-        figures.add("one event", "own Xlib connection (before)", "tapwright", xlib, "us");
+        figures.add(group, "own Xlib connection (before)", "tapwright", xlib, "us");
     if (floor > 0)
-        figures.add("one event", "kept connection (floor)", "tapwright", floor, "us");
+        figures.add(group, "kept connection (floor)", "tapwright", floor, "us");
     if (one > 0 && floor > 0)
-        figures.add("one event", "own / kept", "tapwright", one / floor, "x");
+        figures.add(group, "own / kept", "tapwright", one / floor, "x");
     if (one > 0)
-        figures.add("one event", "click rate floor (4 events)", "tapwright", 1e6 / (4 * one),
-                    "1/s");
+        figures.add(group, "click rate floor (4 events)", "tapwright", 1e6 / (4 * one), "1/s");
     const std::pair<const char*, const char*> serverFigures[] = {
         {"oneEventPerConnection", "X server CPU, own connection"},
         {"connectionAlone", "X server CPU, connection alone"},
@@ -173,7 +210,7 @@ int main(int argc, char** argv) {
     };
     for (const auto& [benchmarkName, figure] : serverFigures)
         if (const double us = reporter.median(std::string(benchmarkName) + " server"); us > 0)
-            figures.add("one event", figure, "tapwright", us, "us");
+            figures.add(group, figure, "tapwright", us, "us");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,12 +2,8 @@
 // is ended meanwhile, when Ctrl+Z stops it in a fast run, under a low limit of descriptors, and
 // when its authority file changes: every click whole and counted, no button left down, and the
 // pointer home.
-#include <unistd.h>
-
 #include <csignal>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,8 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xauth.h>
-
+#include "AuthorityFiles.h"
 #include "CaseName.h"
 #include "FullClientTable.h"
 #include "ProcFs.h"
@@ -248,60 +243,13 @@ TEST_F(ServerFaults, WithNoDescriptorLeftForAClickTheToolSaysWhyOnceASecond) {
             << line;
 }
 
-// Authority files in a directory of their own, each with one MIT-MAGIC-COOKIE-1 for any host.
-class AuthorityFiles {
-public:
-    AuthorityFiles() {
-        char path[] = "/tmp/tapwright-auth.XXXXXX";
-        if (mkdtemp(path))
-            dir_ = path;
-    }
-    AuthorityFiles(const AuthorityFiles&) = delete;
-    AuthorityFiles& operator=(const AuthorityFiles&) = delete;
-    ~AuthorityFiles() {
-        for (const std::string& file : files_)
-            unlink(file.c_str());
-        if (!dir_.empty())
-            rmdir(dir_.c_str());
-    }
-
-    // Writes `name` anew, whole: a reader sees the old file or the new one.
-    std::string write(const std::string& name, int display, const std::string& cookie) {
-        std::string path = dir_ + "/" + name;
-        const std::string partial = path + ".new";
-        std::FILE* file = std::fopen(partial.c_str(), "wb");
-        if (!file)
-            return {};
-        std::string number = std::to_string(display);
-        std::string protocol = "MIT-MAGIC-COOKIE-1";
-        std::string data = cookie;
-        Xauth entry{};
-        entry.family = FamilyWild;
-        entry.number_length = static_cast<unsigned short>(number.size());
-        entry.number = number.data();
-        entry.name_length = static_cast<unsigned short>(protocol.size());
-        entry.name = protocol.data();
-        entry.data_length = static_cast<unsigned short>(data.size());
-        entry.data = data.data();
-        const bool written = XauWriteAuth(file, &entry) == 1;
-        if (std::fclose(file) != 0 || !written || std::rename(partial.c_str(), path.c_str()) != 0)
-            return {};
-        files_.push_back(path);
-        return path;
-    }
-
-private:
-    std::string dir_;
-    std::vector<std::string> files_;
-};
-
 // The authority file changes during a run, as a new login's does: the tool's connections go
 // by what it says now. The server takes any client until the run has begun, when the tool's
 // file holds a wrong cookie, and from then on only the right one, which the tool's file gets
 // once the tool has said that its connections are refused.
 TEST(AuthorityFile, ThatChangesDuringARunIsReadAgainAndNoClickIsLost) {
     constexpr int kCount = 60;
-    AuthorityFiles files;
+    twtest::AuthorityFiles files;
     const std::string right(16, 'r'), wrong(16, 'w');
     // Xvfb picks its own display number, and an entry for any number would do as well.
     const std::string serverFile = files.write("server", 0, right);

@@ -160,6 +160,35 @@ public:
         return true;
     }
 
+    // The reference clicker (each event on a connection of its own, each press once the server
+    // reports the button up) in the same scene: the X server's CPU per click that the same
+    // design costs with nothing else of the tool's.
+    bool referenceRun(int delayMs, int clicks, PeriodStats& stats, double& serverCpuUs) {
+        client_.warpPointer(ClickTarget::kHomeX, ClickTarget::kHomeY);
+        const double serverFrom = cpuUs(serverPid_);
+        try {
+            twtest::ChildProcess reference({TW_REFERENCE_CLICKER, std::to_string(ClickTarget::kX),
+                                            std::to_string(ClickTarget::kY),
+                                            std::to_string(delayMs), std::to_string(clicks)},
+                                           {{"DISPLAY", display_}});
+            const auto budget =
+                std::chrono::milliseconds(int64_t(delayMs) * (clicks + 1) * 3) + 30s;
+            if (!reference.waitExit(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(budget)) ||
+                reference.exitStatus() != 0) {
+                std::fprintf(stderr, "the reference clicker failed: %s\n",
+                             reference.stderrText().c_str());
+                return false;
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the reference clicker not run (%s)\n", e.what());
+            return false;
+        }
+        serverCpuUs = (cpuUs(serverPid_) - serverFrom) / clicks;
+        stats = periodStats(target_.collectPresses(), delayMs);
+        return true;
+    }
+
     // rate: a run at the highest rate, where the schedule is out of reach and the period
     // figures after the first click say nothing new.
     void report(const std::string& section, const std::string& subject, const PeriodStats& s,
@@ -254,6 +283,13 @@ public:
             if (rateShare && other.clicksPerSecond > 0)
                 figures_.add(section, "clicks/s, x xdotool's", "tapwright",
                              tool.stats.clicksPerSecond / other.clicksPerSecond, "x");
+        }
+        if (rateShare && referenceRun(delayMs, clicks, other, serverCpu)) {
+            figures_.add(section, "clicks/s", "reference", other.clicksPerSecond, "1/s");
+            figures_.add(section, "CPU per click, X server", "reference", serverCpu, "us");
+            if (serverCpu > 0)
+                figures_.add(section, "X server CPU, x reference's", "tapwright",
+                             tool.serverCpuUs / serverCpu, "x");
         }
         return measured;
     }

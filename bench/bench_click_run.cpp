@@ -137,22 +137,28 @@ public:
         }
     }
 
-    // xdotool clicks with the pointer at the target and sleeps the delay after each click.
-    bool xdotoolRun(int delayMs, int clicks, PeriodStats& stats, double& serverCpuUs) {
+    // Another clicker's run as a process of its own, from the pointer at home: the presses'
+    // timing and the X server's CPU per click. False when it could not be started, or when
+    // `mustSucceed` and it did not end well.
+    bool clickerRun(const std::vector<std::string>& argv, const char* remedy, bool mustSucceed,
+                    int delayMs, int clicks, PeriodStats& stats, double& serverCpuUs) {
         client_.warpPointer(ClickTarget::kHomeX, ClickTarget::kHomeY);
         const double serverFrom = cpuUs(serverPid_);
         try {
-            twtest::ChildProcess xdotool({"xdotool", "mousemove", std::to_string(ClickTarget::kX),
-                                          std::to_string(ClickTarget::kY), "click", "--repeat",
-                                          std::to_string(clicks), "--delay",
-                                          std::to_string(delayMs), "1"},
-                                         {{"DISPLAY", display_}});
+            twtest::ChildProcess clicker(argv, {{"DISPLAY", display_}});
             const auto budget =
                 std::chrono::milliseconds(int64_t(delayMs) * (clicks + 1) * 3) + 30s;
-            if (!xdotool.waitExit(std::chrono::duration_cast<std::chrono::milliseconds>(budget)))
-                std::fprintf(stderr, "xdotool did not end in time\n");
+            const bool ended =
+                clicker.waitExit(std::chrono::duration_cast<std::chrono::milliseconds>(budget));
+            if (!ended)
+                std::fprintf(stderr, "%s did not end in time\n", argv[0].c_str());
+            if (mustSucceed && (!ended || clicker.exitStatus() != 0)) {
+                std::fprintf(stderr, "%s failed: %s\n", argv[0].c_str(),
+                             clicker.stderrText().c_str());
+                return false;
+            }
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "xdotool not run (%s); install the xdotool package\n", e.what());
+            std::fprintf(stderr, "%s not run (%s)%s\n", argv[0].c_str(), e.what(), remedy);
             return false;
         }
         serverCpuUs = (cpuUs(serverPid_) - serverFrom) / clicks;
@@ -160,33 +166,23 @@ public:
         return true;
     }
 
+    // xdotool clicks with the pointer at the target and sleeps the delay after each click.
+    bool xdotoolRun(int delayMs, int clicks, PeriodStats& stats, double& serverCpuUs) {
+        return clickerRun({"xdotool", "mousemove", std::to_string(ClickTarget::kX),
+                           std::to_string(ClickTarget::kY), "click", "--repeat",
+                           std::to_string(clicks), "--delay", std::to_string(delayMs), "1"},
+                          "; install the xdotool package", false, delayMs, clicks, stats,
+                          serverCpuUs);
+    }
+
     // The reference clicker (each event on a connection of its own, each press once the server
     // reports the button up) in the same scene: the X server's CPU per click that the same
     // design costs with nothing else of the tool's.
     bool referenceRun(int delayMs, int clicks, PeriodStats& stats, double& serverCpuUs) {
-        client_.warpPointer(ClickTarget::kHomeX, ClickTarget::kHomeY);
-        const double serverFrom = cpuUs(serverPid_);
-        try {
-            twtest::ChildProcess reference({TW_REFERENCE_CLICKER, std::to_string(ClickTarget::kX),
-                                            std::to_string(ClickTarget::kY),
-                                            std::to_string(delayMs), std::to_string(clicks)},
-                                           {{"DISPLAY", display_}});
-            const auto budget =
-                std::chrono::milliseconds(int64_t(delayMs) * (clicks + 1) * 3) + 30s;
-            if (!reference.waitExit(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(budget)) ||
-                reference.exitStatus() != 0) {
-                std::fprintf(stderr, "the reference clicker failed: %s\n",
-                             reference.stderrText().c_str());
-                return false;
-            }
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "the reference clicker not run (%s)\n", e.what());
-            return false;
-        }
-        serverCpuUs = (cpuUs(serverPid_) - serverFrom) / clicks;
-        stats = periodStats(target_.collectPresses(), delayMs);
-        return true;
+        return clickerRun({TW_REFERENCE_CLICKER, std::to_string(ClickTarget::kX),
+                           std::to_string(ClickTarget::kY), std::to_string(delayMs),
+                           std::to_string(clicks)},
+                          "", true, delayMs, clicks, stats, serverCpuUs);
     }
 
     // rate: a run at the highest rate, where the schedule is out of reach and the period

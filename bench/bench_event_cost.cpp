@@ -139,8 +139,6 @@ private:
     std::map<std::string, std::vector<double>> samples_;
 };
 
-} // namespace
-
 // Takes `flag` out of argv; whether it was there.
 bool takeFlag(int& argc, char** argv, const char* flag) {
     for (int i = 1; i < argc; ++i) {
@@ -152,6 +150,8 @@ bool takeFlag(int& argc, char** argv, const char* flag) {
     }
     return false;
 }
+
+} // namespace
 
 int main(int argc, char** argv) {
     Figures figures(argc, argv);

@@ -137,9 +137,8 @@ void ClickCycle::click(const PointerReading& reading) {
     if (!away)
         saved_ = reading.position;
     if (!count_.take()) {
-        // None left for it: the last click made still gets its settle time before the move back.
-        owedCount_ = 0;
-        rearm();
+        // None left for it: the run ends here, and the last click made keeps its settle time.
+        stop();
         return;
     }
     const unsigned run = run_;

@@ -51,10 +51,15 @@ target.addEventListener("click", () => { ++seen.clicks; show(); });
 )";
 
 // The button counts its clicks, and also the left presses it receives (single, and the double
-// and triple presses GDK makes of quick ones) and the releases; right presses are marks.
-constexpr const char* kGtk3App = R"(import gi
+// and triple presses GDK makes of quick ones) and the releases; right presses are marks. With
+// --no-animations it runs as with the desktop's animations turned off: no state change of the
+// button is faded in over the frames that follow it.
+constexpr const char* kGtk3App = R"(import sys
+import gi
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gdk, Gtk
+if "--no-animations" in sys.argv:
+    Gtk.Settings.get_default().set_property("gtk-enable-animations", False)
 window = Gtk.Window(title="clicks 0")
 window.set_default_size(360, 600)
 window.move(0, 0)
@@ -172,6 +177,10 @@ std::vector<AppLaunch> countingApps(const std::string& dir) {
         {"gtk3",
          "/usr/bin/python3",
          {"/usr/bin/python3", dir + "/gtk3.py"},
+         "gir1.2-gtk-3.0 python3-gi"},
+        {"gtk3-no-animations",
+         "/usr/bin/python3",
+         {"/usr/bin/python3", dir + "/gtk3.py", "--no-animations"},
          "gir1.2-gtk-3.0 python3-gi"},
         {"qt5", "/usr/bin/python3", {"/usr/bin/python3", dir + "/qt5.py"}, "python3-pyqt5"},
     };

@@ -21,7 +21,8 @@ struct AppLaunch {
 };
 
 // firefox (a page in firefox-esr), chromium (the same page), gtk3 (a GTK 3 button, Python and
-// GObject introspection) and qt5 (a Qt 5 button, PyQt5), with their files in dir.
+// GObject introspection), gtk3-no-animations (the same with GTK's animations off) and qt5 (a
+// Qt 5 button, PyQt5), with their files in dir.
 std::vector<AppLaunch> countingApps(const std::string& dir);
 // The page, the two programs and Firefox's profile.
 void writeAppFiles(const std::string& dir);

@@ -3,23 +3,23 @@
 //
 // Each desktop runs on a private Xvfb of its own: no window manager, openbox, openbox with picom,
 // xfwm4 with and without its compositor, i3 and fluxbox. On it a page in Firefox and in Chromium
-// whose click handler counts, a GTK 3 button and a Qt 5 button, each showing its count in its
-// title. The main window runs in this process and is driven through its controls; then the
-// reference clicker (tw-reference-clicker: each press once the server reports the button up)
-// and xdotool click the same spot in the same run. The pointer rests on the application's right
-// half, which counts nothing, so a click counts only where its release reached the target.
-// Whatever is not installed is said and skipped.
+// whose click handler counts, a GTK 3 button (also with GTK's animations off) and a Qt 5 button,
+// each showing its count in its title. The main window runs in this process and is driven
+// through its controls; then the reference clicker (tw-reference-clicker: each press once the
+// server reports the button up) and xdotool click the same spot in the same run. The pointer
+// rests on the application's right half, which counts nothing, so a click counts only where its
+// release reached the target. Whatever is not installed is said and skipped.
 //
 //   bench_real_app [--figures PATH] [--desktop NAME]... [--only APP]... [--clicker NAME]...
 //                  [--runs D:N,...] [--load] [--settle MS] [--trace FILE] [--no-wm]
 //
-// --desktop chooses desktops (default: all), --only applications (firefox, chromium, gtk3, qt5),
-// --clicker clickers (tapwright, reference, xdotool); --runs the delays and counts (default
-// 20:200,5:500,1:1000); --load runs two busy loops beside each clicker's run; --settle overrides
-// the tool's settle time (to choose it); --trace writes every request of the clickers' and the
-// applications' connections to FILE (Debian's xtrace between them and the server); --no-wm is
-// "--desktop none". Several desktops run one
-// after the other, each in a process of its own: GTK keeps the display it opened first.
+// --desktop chooses desktops (default: all), --only applications (firefox, chromium, gtk3,
+// gtk3-no-animations, qt5), --clicker clickers (tapwright, reference, xdotool); --runs the delays
+// and counts (default 20:200,5:500,1:1000); --load runs two busy loops beside each clicker's run;
+// --settle overrides the tool's settle time (to choose it); --trace writes every request of the
+// clickers' and the applications' connections to FILE (Debian's xtrace between them and the
+// server); --no-wm is "--desktop none". Several desktops run one after the other, each in a
+// process of its own: GTK keeps the display it opened first.
 #include <unistd.h>
 
 #include <chrono>

@@ -1,6 +1,8 @@
 // Desktop.h: a private X server with the window manager, and compositor, of one desktop.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +30,7 @@ public:
 
     const std::string& name() const { return name_; }
     std::string display() const { return server_->display(); }
+    pid_t serverPid() const { return server_->pid(); }
     // What its programs run with besides DISPLAY: HOME, and no accessibility bus.
     const std::map<std::string, std::string>& environment() const { return env_; }
 

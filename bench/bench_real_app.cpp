@@ -43,6 +43,7 @@
 #include "Figures.h"
 #include "InProcessTool.h"
 #include "Options.h"
+#include "ProcFs.h"
 #include "ProgramSearch.h"
 #include "RealAppPlan.h"
 #include "ServerButtons.h"
@@ -125,9 +126,9 @@ private:
 
 class RealAppBench {
 public:
-    RealAppBench(Figures& figures, twtest::XTestClient& x, ServerButtons& server,
+    RealAppBench(Figures& figures, twtest::XTestClient& x, ServerButtons& server, pid_t serverPid,
                  const Settings& settings, std::string desktop)
-        : figures_(figures), x_(x), server_(server), settings_(settings),
+        : figures_(figures), x_(x), server_(server), serverPid_(serverPid), settings_(settings),
           desktop_(std::move(desktop)) {}
 
     void measure(CountingApp& app, const RunSpec& run) {
@@ -141,6 +142,9 @@ public:
             x_.warpPointer(app.rest().x, app.rest().y);
             server_.take();
             const std::map<std::string, int> before = app.tally();
+            if (!waitServerQuiet())
+                std::fprintf(stderr, "%s: the X server was still busy before %s's run\n",
+                             section.c_str(), clicker.c_str());
             std::optional<double> runMs;
             CallgrindRuns callgrind;
             std::map<std::string, uint64_t> instructions;
@@ -177,6 +181,28 @@ public:
     }
 
 private:
+    // Every clicker starts on a server that has caught up: an application still drawing what
+    // the last run left it (a GTK 3 button fading through each of a thousand state changes) makes
+    // the next run slower, not the last. Quiet is at most 5 % of a CPU over 100 ms; false when
+    // the server is still busy after 5 s.
+    bool waitServerQuiet() {
+        auto lastAt = Clock::now();
+        double lastCpu = twtest::allThreadsCpuSeconds(serverPid_);
+        return pumpWatching(
+            [&] {
+                const auto now = Clock::now();
+                if (now - lastAt < 100ms)
+                    return false;
+                const double cpu = twtest::allThreadsCpuSeconds(serverPid_);
+                const double share =
+                    (cpu - lastCpu) / std::chrono::duration<double>(now - lastAt).count();
+                lastAt = now;
+                lastCpu = cpu;
+                return share <= 0.05;
+            },
+            5s);
+    }
+
     // The run's time in ms, from the start to the end of the clicks as the clicker saw it;
     // nothing when the clicker could not be run.
     std::optional<double> clickerRun(const std::string& clicker, twtest::ScreenPoint target,
@@ -264,6 +290,7 @@ private:
     Figures& figures_;
     twtest::XTestClient& x_;
     ServerButtons& server_;
+    pid_t serverPid_;
     const Settings& settings_;
     std::string desktop_;
 };
@@ -294,7 +321,7 @@ int runDesktop(const std::string& name, const Settings& settings, char* program,
             Form1->Timer3->SetInterval(static_cast<unsigned>(settings.settleMs));
         std::printf("  settle time %u ms\n", Form1->Timer3->Interval());
         ServerButtons serverButtons(desktop.display());
-        RealAppBench bench(figures, x, serverButtons, settings, name);
+        RealAppBench bench(figures, x, serverButtons, desktop.serverPid(), settings, name);
         writeAppFiles(dir);
         for (const AppLaunch& launch : countingApps(dir)) {
             if (!settings.apps.wanted(launch.name) || stopAsked())

@@ -162,7 +162,13 @@ void ClickCycle::click(const PointerReading& reading) {
     // No motion onto the spot the pointer is on: it would move nothing and costs an event. A
     // target beyond the screen's edge is never that spot, so each click sends its motion: once
     // the screen has grown, the next click reaches the target.
-    if (!(reading.position == target_) && !devices_.movePointer(target_)) {
+    TPoint before = reading.position;
+    const bool onTarget = reading.position == target_ || devices_.movePointer(target_, before);
+    // The user moved the pointer after the reading, just before our motion: home is where they
+    // put it.
+    if (!(before == reading.position))
+        saved_ = before;
+    if (!onTarget) {
         // The pointer stays where it was: home, or where the last click left it.
         pointerPlaced_ = away;
         placed_ = reading.position;

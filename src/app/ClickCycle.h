@@ -30,8 +30,9 @@ public:
     // Milliseconds of a monotonic clock, compared by unsigned difference.
     virtual uint32_t nowMs() = 0;
     // Each returns whether the event reached the server. Each may run other handlers (events are
-    // processed after it), ClickCycle's own among them.
-    virtual bool movePointer(TPoint to) = 0;
+    // processed after it), ClickCycle's own among them. The motion sets `from` to where the
+    // pointer was when the server took it, where that is known, and leaves it as it was if not.
+    virtual bool movePointer(TPoint to, TPoint& from) = 0;
     // To `to` only if the pointer is at `from` when the server takes the request: the server
     // tells, so a motion of the user's that comes first, however shortly, is never undone.
     // Whether the pointer moved is not known.

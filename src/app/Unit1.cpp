@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 #include "Icons.h"
@@ -87,7 +88,13 @@ public:
     }
     TPoint screenSize() override { return ::screenSize(); }
     uint32_t nowMs() override { return GetTickCount(); }
-    bool movePointer(TPoint to) override { return GlobalMouseInput->MovePointer({}, to.X, to.Y); }
+    bool movePointer(TPoint to, TPoint& from) override {
+        if (!GlobalMouseInput->MovePointer({}, to.X, to.Y))
+            return false;
+        if (const std::optional<TPoint> before = GlobalMouseInput->PointerBeforeLastMotion())
+            from = *before;
+        return true;
+    }
     // On the window's own connection, which is always there: the way home needs no new one.
     bool movePointerIfAt(TPoint from, TPoint to) override {
         warpPointerIfAt(from, to);

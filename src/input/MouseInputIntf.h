@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "Types.h"
 
@@ -53,6 +54,11 @@ public:
     // the click under way, such as the loss of the X connection: events are processed between a
     // press and its release, and the end may come from inside them.
     void ReleaseHeldButtons() noexcept;
+
+    // Where the pointer was when the server took the last motion sent here, where this input can
+    // tell: a move of the user's that came just before that motion shows there. Nothing before
+    // the first motion, or when the last one did not reach the server.
+    virtual std::optional<TPoint> PointerBeforeLastMotion() const { return std::nullopt; }
 
 protected:
     // Each returns whether the request went to the X server; false when nothing was sent.

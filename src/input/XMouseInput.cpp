@@ -51,7 +51,12 @@ bool TXMouseInput::SendPointerMotion(int32_t X, int32_t Y) {
     const auto to16 = [](int32_t v) {
         return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
     };
-    return send(false, XCB_MOTION_NOTIFY, kAbsolute, to16(X), to16(Y));
+    beforeLastMotion_.reset();
+    TPoint before;
+    if (!XcbConnection::open().fakeInput(XCB_MOTION_NOTIFY, kAbsolute, to16(X), to16(Y), &before))
+        return false;
+    beforeLastMotion_ = before;
+    return true;
 }
 
 std::unique_ptr<TMouseInput> NewXMouseInput() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "MouseInputIntf.h"
 
@@ -15,11 +16,18 @@ inline constexpr std::array<uint32_t, 5> XButtonMap{1, 3, 2, 4, 5};
 // cannot be reached, a press or a motion is not sent and the send returns false; a release then
 // goes over the window's own connection.
 class TXMouseInput : public TMouseInput {
+public:
+    // Asked of the server in the same write as the motion.
+    std::optional<TPoint> PointerBeforeLastMotion() const override { return beforeLastMotion_; }
+
 protected:
     bool SendButtonPress(TMouseButton Button) override;
     // Always on screen 0; a coordinate beyond -32768..32767 is sent as the nearer end.
     bool SendPointerMotion(int32_t X, int32_t Y) override;
     bool SendButtonRelease(TMouseButton Button) override;
+
+private:
+    std::optional<TPoint> beforeLastMotion_;
 };
 
 std::unique_ptr<TMouseInput> NewXMouseInput();

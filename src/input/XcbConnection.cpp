@@ -39,7 +39,7 @@ uint8_t knownXTestOpcode = 0;
 // returns. The opcode is given, so xcb does not look for the extension itself, which on a new
 // connection would be a round trip of its own.
 bool sendFakeInput(xcb_connection_t* connection, uint8_t majorOpcode, uint8_t type, uint8_t detail,
-                   int16_t x, int16_t y) {
+                   int16_t x, int16_t y, TPoint* pointerBefore = nullptr) {
     xcb_test_fake_input_request_t request{};
     request.minor_opcode = XCB_TEST_FAKE_INPUT;
     request.type = type;
@@ -49,13 +49,28 @@ bool sendFakeInput(xcb_connection_t* connection, uint8_t majorOpcode, uint8_t ty
     request.rootX = x;
     request.rootY = y;
     request.deviceid = kCoreDevice;
+    // The query goes in the same write as the event, so another client's motion can hardly come
+    // between the two; a reading taken before this connection was made leaves it the whole
+    // set-up.
+    xcb_query_pointer_cookie_t query{};
+    if (pointerBefore)
+        query = xcb_query_pointer(connection, request.root);
     // xcb sets the major opcode (from here, as no extension is named) and the length, and uses
     // the two parts before ours itself.
     const xcb_protocol_request_t header{1, nullptr, majorOpcode, 1};
     iovec parts[3] = {{}, {}, {&request, sizeof request}};
     const xcb_void_cookie_t cookie{
         xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &header)};
-    if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
+    if (pointerBefore) {
+        // Already here: its answer came before the check's.
+        if (xcb_query_pointer_reply_t* reply =
+                xcb_query_pointer_reply(connection, query, nullptr)) {
+            *pointerBefore = {reply->root_x, reply->root_y};
+            std::free(reply);
+        }
+    }
+    if (error) {
         std::free(error);
         return false;
     }
@@ -298,10 +313,11 @@ bool XcbConnection::hasXTest() const {
     return true;
 }
 
-bool XcbConnection::fakeInput(uint8_t type, uint8_t detail, int16_t x, int16_t y) const {
+bool XcbConnection::fakeInput(uint8_t type, uint8_t detail, int16_t x, int16_t y,
+                              TPoint* pointerBefore) const {
     if (!hasXTest())
         return false;
-    if (sendFakeInput(connection_, knownXTestOpcode, type, detail, x, y))
+    if (sendFakeInput(connection_, knownXTestOpcode, type, detail, x, y, pointerBefore))
         return true;
     knownXTestOpcode = 0;
     return false;

@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include "Types.h"
+
 // Whether the server has the XTEST extension; asked of the server once per connection.
 bool hasXTest(xcb_connection_t* connection);
 // One XTest FakeInput request with no server-side delay, then a round trip, so the server has
@@ -49,7 +51,11 @@ public:
     // one goes to the server that DISPLAY names, which keeps an extension's opcode for its life,
     // and the question is a round trip at each event. An error reply makes the next one ask again.
     bool hasXTest() const;
-    bool fakeInput(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0) const;
+    // With pointerBefore, the pointer is also asked for in the same write, just before the
+    // FakeInput: where it was when the server took the event. Left as it was when the server did
+    // not answer that.
+    bool fakeInput(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0,
+                   TPoint* pointerBefore = nullptr) const;
 
 private:
     explicit XcbConnection(xcb_connection_t* connection) : connection_(connection) {}

@@ -159,6 +159,18 @@ TEST_F(XInputTest, ThePointerEndsWhereTheMotionPutIt) {
     EXPECT_TRUE(pointerAt(40, 30));
 }
 
+// Another client's move, then ours: the motion tells where that move had put the pointer, as the
+// server saw it when it took ours.
+TEST_F(XInputTest, AMotionTellsWhereThePointerWasWhenTheServerTookIt) {
+    EXPECT_EQ(mouse->PointerBeforeLastMotion(), std::nullopt);
+    x().warpPointer(250, 260);
+    ASSERT_TRUE(pointerAt(250, 260));
+    ASSERT_TRUE(mouse->MovePointer({}, 321, 123));
+    EXPECT_EQ(mouse->PointerBeforeLastMotion(), (TPoint{250, 260}));
+    ASSERT_TRUE(mouse->MovePointer({}, 40, 30));
+    EXPECT_EQ(mouse->PointerBeforeLastMotion(), (TPoint{321, 123}));
+}
+
 struct FarCase {
     const char* name;
     int32_t x, y;

@@ -74,9 +74,10 @@ public:
     }
     TPoint screenSize() override { return screen; }
     uint32_t nowMs() override { return now; }
-    bool movePointer(TPoint to) override {
+    bool movePointer(TPoint to, TPoint& from) override {
         if (moveFails)
             return false;
+        from = pointer;
         pointer = onScreen(to);
         sent.push_back("move" + text(to));
         runOnce(duringMove);
@@ -289,6 +290,8 @@ TEST_F(ClickCycleTest, AScreenThatShrinksUnderThePointerIsNotTakenForTheUser) {
 
 // Where the user's hand moves the pointer during the first click.
 enum class UserStep {
+    // After the due tick's reading, before the motion to the target reaches the server.
+    BeforeMoveToTarget,
     AfterMoveToTarget,
     AfterPress,
     AfterRelease,
@@ -303,12 +306,16 @@ struct UserMoveCase {
 
 class AUserMove : public ClickCycleTest, public testing::WithParamInterface<UserMoveCase> {};
 
-// However late in the click the move comes, even after the reading that decides the way home,
-// the pointer stays where the user put it, and the next click goes back there.
+// Wherever in the click the move comes, from just after the due tick's reading to after the
+// reading that decides the way home, the pointer stays where the user put it, and the next click
+// goes back there.
 TEST_P(AUserMove, IsNeverUndone) {
     constexpr TPoint kMoved{600, 500};
     const auto userMoves = [&] { server.pointer = kMoved; };
     switch (GetParam().step) {
+    case UserStep::BeforeMoveToTarget:
+        server.afterReading = userMoves;
+        break;
     case UserStep::AfterMoveToTarget:
         server.duringMove = userMoves;
         break;
@@ -340,7 +347,8 @@ TEST_P(AUserMove, IsNeverUndone) {
 
 INSTANTIATE_TEST_SUITE_P(
     , AUserMove,
-    testing::Values(UserMoveCase{"AfterTheMoveToTheTarget", UserStep::AfterMoveToTarget},
+    testing::Values(UserMoveCase{"BeforeTheMoveToTheTarget", UserStep::BeforeMoveToTarget},
+                    UserMoveCase{"AfterTheMoveToTheTarget", UserStep::AfterMoveToTarget},
                     UserMoveCase{"AfterThePress", UserStep::AfterPress},
                     UserMoveCase{"AfterTheRelease", UserStep::AfterRelease},
                     UserMoveCase{"DuringTheSettleTime", UserStep::DuringTheSettle},
@@ -516,7 +524,7 @@ TEST_F(ClickCycleTest, AFailedPressGivesItsCountBackOnlyToItsOwnRun) {
         PointerReading readPointer() override { return server_.readPointer(); }
         TPoint screenSize() override { return server_.screenSize(); }
         uint32_t nowMs() override { return server_.nowMs(); }
-        bool movePointer(TPoint to) override { return server_.movePointer(to); }
+        bool movePointer(TPoint to, TPoint& from) override { return server_.movePointer(to, from); }
         bool movePointerIfAt(TPoint from, TPoint to) override {
             return server_.movePointerIfAt(from, to);
         }

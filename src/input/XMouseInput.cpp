@@ -52,11 +52,11 @@ bool TXMouseInput::SendPointerMotion(int32_t X, int32_t Y) {
         return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
     };
     beforeLastMotion_.reset();
-    TPoint before;
-    if (!XcbConnection::open().fakeInput(XCB_MOTION_NOTIFY, kAbsolute, to16(X), to16(Y), &before))
-        return false;
-    beforeLastMotion_ = before;
-    return true;
+    if (XcbConnection::open().fakeInput(XCB_MOTION_NOTIFY, kAbsolute, to16(X), to16(Y),
+                                        &beforeLastMotion_))
+        return true;
+    beforeLastMotion_.reset();
+    return false;
 }
 
 std::unique_ptr<TMouseInput> NewXMouseInput() {

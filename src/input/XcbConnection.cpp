@@ -39,7 +39,7 @@ uint8_t knownXTestOpcode = 0;
 // returns. The opcode is given, so xcb does not look for the extension itself, which on a new
 // connection would be a round trip of its own.
 bool sendFakeInput(xcb_connection_t* connection, uint8_t majorOpcode, uint8_t type, uint8_t detail,
-                   int16_t x, int16_t y, TPoint* pointerBefore = nullptr) {
+                   int16_t x, int16_t y, std::optional<TPoint>* pointerBefore = nullptr) {
     xcb_test_fake_input_request_t request{};
     request.minor_opcode = XCB_TEST_FAKE_INPUT;
     request.type = type;
@@ -66,7 +66,7 @@ bool sendFakeInput(xcb_connection_t* connection, uint8_t majorOpcode, uint8_t ty
         // Already here: its answer came before the check's.
         if (xcb_query_pointer_reply_t* reply =
                 xcb_query_pointer_reply(connection, query, nullptr)) {
-            *pointerBefore = {reply->root_x, reply->root_y};
+            *pointerBefore = TPoint{reply->root_x, reply->root_y};
             std::free(reply);
         }
     }
@@ -314,7 +314,7 @@ bool XcbConnection::hasXTest() const {
 }
 
 bool XcbConnection::fakeInput(uint8_t type, uint8_t detail, int16_t x, int16_t y,
-                              TPoint* pointerBefore) const {
+                              std::optional<TPoint>* pointerBefore) const {
     if (!hasXTest())
         return false;
     if (sendFakeInput(connection_, knownXTestOpcode, type, detail, x, y, pointerBefore))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include <xcb/xcb.h>
@@ -52,10 +53,10 @@ public:
     // and the question is a round trip at each event. An error reply makes the next one ask again.
     bool hasXTest() const;
     // With pointerBefore, the pointer is also asked for in the same write, just before the
-    // FakeInput: where it was when the server took the event. Left as it was when the server did
-    // not answer that.
+    // FakeInput: where it was when the server took the event. Left empty when the server did not
+    // answer that.
     bool fakeInput(uint8_t type, uint8_t detail, int16_t x = 0, int16_t y = 0,
-                   TPoint* pointerBefore = nullptr) const;
+                   std::optional<TPoint>* pointerBefore = nullptr) const;
 
 private:
     explicit XcbConnection(xcb_connection_t* connection) : connection_(connection) {}

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include <X11/Xlib-xcb.h>
 #include <xcb/xcb.h>
@@ -51,12 +52,11 @@ bool TXMouseInput::SendPointerMotion(int32_t X, int32_t Y) {
     const auto to16 = [](int32_t v) {
         return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
     };
-    beforeLastMotion_.reset();
-    if (XcbConnection::open().fakeInput(XCB_MOTION_NOTIFY, kAbsolute, to16(X), to16(Y),
-                                        &beforeLastMotion_))
-        return true;
-    beforeLastMotion_.reset();
-    return false;
+    std::optional<TPoint> before;
+    const bool sent =
+        XcbConnection::open().fakeInput(XCB_MOTION_NOTIFY, kAbsolute, to16(X), to16(Y), &before);
+    beforeLastMotion_ = sent ? before : std::nullopt;
+    return sent;
 }
 
 std::unique_ptr<TMouseInput> NewXMouseInput() {
